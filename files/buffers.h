@@ -1,0 +1,28 @@
+// The table of eight buffer slots, switching and the modified test.
+#pragma once
+#include "text/text_buffer.h"
+
+constexpr int MAX_BUFFERS = 8;
+constexpr int NO_SLOT = -1;
+
+struct BufferTable {
+  FileBuffer slots[MAX_BUFFERS] = {};
+  int current_slot = 0;
+};
+extern BufferTable buffers;
+
+struct Fingerprint {
+  uint16_t sum;
+  uint16_t mix;
+};
+
+int next_slot(int k);
+void store_edit_state();
+void select_slot(int k);
+int find_free_slot();
+int find_reusable_slot();
+void release_slot(int k);
+bool name_matches(const char* typed, int k);
+Fingerprint text_fingerprint(int k);
+Fingerprint fingerprint_of(const uint8_t* text, uint16_t length);
+bool buffer_modified(int k);

@@ -1,0 +1,49 @@
+// What the editor core asks of the PC: video memory, cursor, keyboard,
+// timer and speaker. Two hosts implement it: the terminal host (the real
+// program) and the virtual host (tests).
+#pragma once
+#include "platform/types.h"
+
+// Largest screen either host lays out; rows and columns are 8-bit values.
+constexpr int MAX_SCREEN_ROWS = 255;
+constexpr int MAX_SCREEN_COLUMNS = 255;
+
+constexpr uint8_t VIDEO_MODE_COLOUR = 0x03;
+constexpr uint8_t VIDEO_MODE_MONO = 0x07;
+constexpr uint8_t VIDEO_MODE_UNSUPPORTED = 0xFF;
+
+// Made-up key words the hosts deliver besides the BIOS ones. Their
+// character code is 0 and their scan code lies above the key table.
+constexpr KeyCode KEY_PASTE = 0xFF00;   // bracketed paste: see bios_paste_text
+constexpr KeyCode KEY_RESIZE = 0xFF01;  // the screen changed size
+
+// Video memory: bios_screen_rows() x bios_screen_columns() cells, a
+// character byte then an attribute byte each, row-major.
+uint8_t* bios_video_memory();
+uint8_t bios_screen_rows();
+uint8_t bios_screen_columns();
+// 03h colour text, 07h monochrome text, FFh: no usable display.
+uint8_t bios_video_mode();
+// Attribute of the cell under the cursor at start-up.
+uint8_t bios_cursor_attribute();
+
+void bios_set_cursor(ScreenPos pos);
+// Blocking read of the next key word; the screen is brought up to date first.
+KeyCode bios_read_key();
+// Non-blocking test whether a key word is waiting.
+bool bios_key_waiting();
+// Timer ticks of about 55 ms.
+uint16_t bios_tick_count();
+// The speaker's short tone (the terminal bell).
+void bios_sound_tone();
+
+// The keyboard hook: true when the host can report a lone Alt press and
+// Ctrl-Up/Ctrl-Down, and the hook is to be used.
+bool bios_keyboard_hook_available();
+void bios_install_keyboard_hook(bool on);
+
+// "Rows": ask the display for this many rows; false when it cannot.
+bool bios_request_rows(uint8_t rows);
+
+// The text of the last KEY_PASTE, already in CP437 with CR LF line ends.
+const uint8_t* bios_paste_text(uint32_t* length);

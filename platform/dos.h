@@ -1,0 +1,55 @@
+// What the editor core asks of DOS: files, memory blocks, the command line,
+// the environment, printing a string and ending the program.
+#pragma once
+#include "platform/types.h"
+
+// DOS error codes the editor tells apart; 0 is success.
+constexpr uint16_t DOS_OK = 0;
+constexpr uint16_t DOS_FILE_NOT_FOUND = 2;
+constexpr uint16_t DOS_PATH_NOT_FOUND = 3;
+constexpr uint16_t DOS_NO_HANDLE = 4;
+constexpr uint16_t DOS_ACCESS_DENIED = 5;
+constexpr uint16_t DOS_NOT_ENOUGH_MEMORY = 8;
+constexpr uint16_t DOS_GENERAL_FAILURE = 0x1F;
+
+// File attributes.
+constexpr uint8_t ATTR_READ_ONLY = 0x01;
+constexpr uint8_t ATTR_HIDDEN = 0x02;
+constexpr uint8_t ATTR_SYSTEM = 0x04;
+constexpr uint8_t ATTR_ARCHIVE = 0x20;
+
+constexpr uint8_t OPEN_READ = 0x00;
+constexpr uint8_t OPEN_READ_WRITE = 0x02;
+
+// Longest host path the editor keeps, without its terminator.
+constexpr int HOST_PATH_MAX = 4095;
+
+uint16_t dos_open(const char* name, uint8_t mode, int* handle);
+uint16_t dos_read(int handle, void* area, uint16_t count, uint16_t* done);
+uint16_t dos_write(int handle, const void* area, uint16_t count, uint16_t* done);
+uint16_t dos_close(int handle);
+uint16_t dos_seek_end(int handle);
+uint16_t dos_get_attributes(const char* name, uint8_t* attributes);
+uint16_t dos_delete(const char* name);
+
+// 64 KB memory blocks; nullptr when memory is refused.
+uint8_t* dos_allocate_block();
+void dos_free_block(uint8_t* block);
+
+// The program's arguments (without the program name) and environment.
+int dos_argument_count();
+const char* dos_argument(int index);
+// A variable's value as stored in the environment, changeable in place so
+// that a spawned shell inherits the change; nullptr when unset.
+char* dos_environment_value(const char* name);
+
+// Text to the terminal at the cursor (after the screen is brought up to
+// date), to standard output, or to standard error.
+void dos_print_string(const char* text);
+void dos_print_stdout(const char* text);
+void dos_print_stderr(const char* text);
+
+// The routine run on every way out (the terminate address).
+void dos_set_terminate_handler(void (*handler)());
+// Ends the program: runs the terminate handler, then exits with the code.
+[[noreturn]] void dos_terminate(int return_code);

@@ -1,0 +1,25 @@
+// Fault injection for the file and memory services, so tests can make the
+// system fail where a real one will not fail on demand. Only tests arm
+// faults; the real program never does.
+#pragma once
+
+enum FaultPoint {
+  FAULT_OPEN,
+  FAULT_READ,
+  FAULT_WRITE_ERROR,   // a write fails outright
+  FAULT_WRITE_SHORT,   // a write comes up short (disk full)
+  FAULT_FSYNC,
+  FAULT_CLOSE,
+  FAULT_RENAME,
+  FAULT_LINK,
+  FAULT_DELETE,
+  FAULT_ALLOCATE,      // a 64 KB block is refused
+  FAULT_CRASH,         // the process "dies" before the nth file call
+  FAULT_POINT_COUNT
+};
+
+// Arms a fault: the nth call (1 = the next one) at that point fails.
+void inject_fault(FaultPoint point, int nth = 1);
+void clear_faults();
+// Called by the services before acting: true when this call is to fail.
+bool fault_fires(FaultPoint point);

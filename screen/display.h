@@ -1,0 +1,25 @@
+// Display facts found at start-up, the two attributes and "Rows".
+#pragma once
+#include "platform/types.h"
+
+struct DisplayState {
+  uint8_t last_text_row = 22;
+  uint16_t screen_columns = 80;
+  uint8_t video_mode = 0x03;
+  uint8_t ega_vga_present = 0;
+  uint8_t desqview_present = 0;
+  uint8_t normal_attr = 0x07;
+  uint8_t inverse_attr = 0x70;
+};
+extern DisplayState display;
+
+// Screen rows below the window.
+inline uint8_t status_row() { return static_cast<uint8_t>(display.last_text_row + 1); }
+inline uint8_t key_bar_row() { return static_cast<uint8_t>(display.last_text_row + 2); }
+
+void setup_display();
+void set_attributes(uint8_t attribute);
+// The "Rows" command.
+void rows_command();
+// Take the screen's new size after a resize: re-lay and redraw everything.
+void adopt_screen_size();

@@ -1,0 +1,18 @@
+// The status/message row and the key bar.
+#pragma once
+#include "platform/types.h"
+
+constexpr int STATUS_NAME_LENGTH = 32;
+
+struct StatusState {
+  char status_name[STATUS_NAME_LENGTH + 1] = {};
+  uint8_t message_shown = 1;
+};
+extern StatusState status;
+
+void show_message(const char* text);
+void show_status_line();
+void show_mode_indicators();
+void clear_message();
+// Copies the first 32 characters of a name into status_name.
+void set_status_name(const char* name);

@@ -1,0 +1,22 @@
+// Drawing the text window and laying it over the text.
+#pragma once
+#include "platform/types.h"
+
+constexpr uint8_t MORE_MARK = 0x04;
+
+struct WindowDrawState {
+  uint8_t eof_marker_drawn = 0;
+  uint8_t hidden_columns = 0;
+  uint8_t col = 0;
+  bool selection_test = true;
+};
+extern WindowDrawState window_draw;
+
+void draw_window();
+void draw_from_cursor_line();
+void draw_cursor_line();
+Offset draw_text_row(Offset offset, uint8_t row);
+void put_text_cell(uint8_t ch, uint32_t n);
+uint8_t clamp_row(uint8_t row);
+void place_cursor_row(Offset offset, uint8_t row);
+void goto_offset(Offset offset);

@@ -1,0 +1,19 @@
+// The entry and the way out.
+#pragma once
+#include "platform/types.h"
+
+struct StartupState {
+  uint8_t direct_keyboard = 1;
+  uint16_t start_line = 0;
+  uint8_t make_backups = 0;
+  uint8_t write_eof_mark = 0;
+};
+extern StartupState startup_state;
+
+extern const char BANNER[];
+
+// The program entry; never returns.
+[[noreturn]] void startup();
+[[noreturn]] void fatal_exit(const char* message);
+[[noreturn]] void exit_program();
+void on_terminate();
