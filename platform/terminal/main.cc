@@ -1,0 +1,2 @@
+#include "startup/startup.h"
+int main() { startup(); }
