@@ -164,3 +164,6 @@ __attribute__((weak)) void dos_print_stdout(const char* text) {}
 __attribute__((weak)) void dos_print_stderr(const char* text) {}
 __attribute__((weak)) void dos_set_terminate_handler(void (*handler)()) {}
 __attribute__((weak)) [[noreturn]] void dos_terminate(int return_code) { std::abort(); }
+__attribute__((weak)) uint16_t dos_create_new(const char* name, int* handle) { return 0; }
+__attribute__((weak)) const char* dos_home_directory() { return nullptr; }
+__attribute__((weak)) void dos_set_emergency_handler(void (*handler)()) {}

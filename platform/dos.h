@@ -53,3 +53,15 @@ void dos_print_stderr(const char* text);
 void dos_set_terminate_handler(void (*handler)());
 // Ends the program: runs the terminate handler, then exits with the code.
 [[noreturn]] void dos_terminate(int return_code);
+
+// Creates a new file exclusively and owner-only, following no link; fails
+// (DOS_ACCESS_DENIED) when anything already stands under the name.
+uint16_t dos_create_new(const char* name, int* handle);
+// The user's home directory, or nullptr.
+const char* dos_home_directory();
+
+// The routine that secures every modified buffer when the terminal hangs
+// up, the program is told to end, or it crashes. It must use only the
+// file services above. Names it reports through dos_print_stderr reach
+// standard error after the terminal is restored.
+void dos_set_emergency_handler(void (*handler)());
