@@ -14,6 +14,8 @@
 #include "startup/startup.h"
 #include "platform/bios.h"
 #include "platform/dos.h"
+#include "startup/resets.h"
+#include "edit/paste_buffer.h"
 __attribute__((weak)) void cursor_home() {}
 __attribute__((weak)) void cursor_up() {}
 __attribute__((weak)) void page_up() {}
@@ -167,3 +169,8 @@ __attribute__((weak)) [[noreturn]] void dos_terminate(int return_code) { std::ab
 __attribute__((weak)) uint16_t dos_create_new(const char* name, int* handle) { return 0; }
 __attribute__((weak)) const char* dos_home_directory() { return nullptr; }
 __attribute__((weak)) void dos_set_emergency_handler(void (*handler)()) {}
+__attribute__((weak)) void reset_editing_state() {}
+__attribute__((weak)) void reset_files_state() {}
+__attribute__((weak)) PasteBuffer paste;
+#include "files/emergency_save.h"
+__attribute__((weak)) void save_emergency_copies() {}

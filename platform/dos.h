@@ -65,3 +65,20 @@ const char* dos_home_directory();
 // file services above. Names it reports through dos_print_stderr reach
 // standard error after the terminal is restored.
 void dos_set_emergency_handler(void (*handler)());
+
+// Saving a file without risk to its old text. The three calls run in this
+// order for one file; the size given first is what the writes will add up
+// to. A call that fails reports the step that failed and has already put
+// the disk back as the failure leaves it (no scratch file is left over),
+// so the save simply ends there.
+constexpr uint8_t SAVE_OK = 0;
+constexpr uint8_t SAVE_READ_ONLY = 1;       // the old file has no write permission
+constexpr uint8_t SAVE_CREATE_FAILED = 2;   // the scratch file could not be made
+constexpr uint8_t SAVE_WRITE_FAILED = 3;
+constexpr uint8_t SAVE_DISK_FULL = 4;       // fewer bytes written than asked
+constexpr uint8_t SAVE_CLOSE_FAILED = 5;    // the flush or the close
+constexpr uint8_t SAVE_BACKUP_FAILED = 6;   // keeping the old text as the backup
+constexpr uint8_t SAVE_RENAME_FAILED = 7;   // giving the new text the file's name
+uint8_t dos_save_begin(const char* name, bool keep_backup, uint32_t size);
+uint8_t dos_save_write(const void* area, uint32_t count);
+uint8_t dos_save_commit();

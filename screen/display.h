@@ -13,6 +13,10 @@ struct DisplayState {
 };
 extern DisplayState display;
 
+// The smallest screen the editor lays out; below it a resize shows a notice.
+constexpr uint8_t MIN_LAYOUT_ROWS = 24;
+constexpr uint8_t MIN_LAYOUT_COLUMNS = 80;
+
 // Screen rows below the window.
 inline uint8_t status_row() { return static_cast<uint8_t>(display.last_text_row + 1); }
 inline uint8_t key_bar_row() { return static_cast<uint8_t>(display.last_text_row + 2); }
@@ -23,3 +27,6 @@ void set_attributes(uint8_t attribute);
 void rows_command();
 // Take the screen's new size after a resize: re-lay and redraw everything.
 void adopt_screen_size();
+// The geometry of a screen of this many rows and columns: last_text_row
+// and screen_columns, never below one text row and one column.
+void take_screen_size(uint8_t rows, uint8_t columns);

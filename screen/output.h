@@ -4,6 +4,14 @@
 
 struct OutputState {
   uint32_t output_cell = 0;  // cell index of the next put
+  // Where video memory stands and how many cells it has, as last seen;
+  // looked up again at every screen_offset and after every wait, since the
+  // host may move or resize the array while the editor waits.
+  uint8_t* video = nullptr;
+  uint32_t cell_count = 0;
+  // While the screen is too small to lay out, nothing is written (a
+  // notice stands on it instead).
+  bool writes_held = false;
 };
 extern OutputState output;
 
@@ -22,3 +30,5 @@ void set_cursor(ScreenPos pos);
 KeyCode read_key();
 void wait_tick();
 void beep();
+// Looks up video memory again (after the host may have changed it).
+void attach_video_memory();

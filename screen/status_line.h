@@ -1,5 +1,6 @@
 // The status/message row and the key bar.
 #pragma once
+#include "platform/bios.h"
 #include "platform/types.h"
 
 constexpr int STATUS_NAME_LENGTH = 32;
@@ -7,6 +8,9 @@ constexpr int STATUS_NAME_LENGTH = 32;
 struct StatusState {
   char status_name[STATUS_NAME_LENGTH + 1] = {};
   uint8_t message_shown = 1;
+  // The last message shown, so that a redraw after a resize can keep it;
+  // empty once the idle status row is back.
+  char message_text[MAX_SCREEN_COLUMNS + 1] = {};
 };
 extern StatusState status;
 

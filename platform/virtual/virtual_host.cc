@@ -1,1 +1,311 @@
-// placeholder
+// The virtual host: the PC of platform/bios.h and the host half of
+// platform/dos.h, in memory. A screen of cells, a scripted queue of key
+// words, virtual timer ticks, a private environment and captured output.
+// A run's startup() runs on a thread of its own; the run ends when the
+// program terminates or the script runs out, and the host then ends that
+// thread with pthread_exit.
+#include "platform/virtual/virtual_host.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/bios.h"
+#include "platform/dos.h"
+#include "startup/startup.h"
+
+namespace {
+
+constexpr uint8_t BLANK = 0x20;
+constexpr uint8_t PLAIN_ATTRIBUTE = 0x07;
+
+// Allocated once at the largest size, so a resize never moves the cells
+// the editor may still point into.
+uint8_t video[MAX_SCREEN_ROWS * MAX_SCREEN_COLUMNS * 2];
+
+struct HostState {
+  VirtualConfig config;
+  size_t next_key = 0;
+  size_t resizes_taken = 0;
+  int rows = 25;
+  int columns = 80;
+  ScreenPos cursor = 0;
+  uint16_t ticks = 0;
+  bool hook_installed = false;
+  bool refuse_rows = false;
+  bool terminating = false;
+  bool run_thread_known = false;
+  pthread_t run_thread{};
+  std::vector<uint8_t> paste;
+  std::vector<char> environment;  // NAME=value\0 ... \0, changeable in place
+  void (*terminate_handler)() = nullptr;
+  void (*emergency_handler)() = nullptr;
+  VirtualOutcome outcome;
+};
+HostState host;
+
+int clamp_size(int n) { return std::clamp(n, 1, 255); }
+
+void blank_screen() {
+  for (size_t i = 0; i < sizeof video; i += 2) {
+    video[i] = BLANK;
+    video[i + 1] = PLAIN_ATTRIBUTE;
+  }
+}
+
+// A terminal that changes size keeps what fits at the top left.
+void resize_screen(int rows, int columns) {
+  rows = clamp_size(rows);
+  columns = clamp_size(columns);
+  std::vector<uint8_t> old(video, video + host.rows * host.columns * 2);
+  int old_rows = host.rows, old_columns = host.columns;
+  blank_screen();
+  for (int r = 0; r < std::min(rows, old_rows); ++r) {
+    std::memcpy(&video[r * columns * 2], &old[r * old_columns * 2],
+                static_cast<size_t>(std::min(columns, old_columns) * 2));
+  }
+  host.rows = rows;
+  host.columns = columns;
+}
+
+[[noreturn]] void end_run() {
+  if (!host.run_thread_known || !pthread_equal(pthread_self(), host.run_thread)) {
+    std::fputs("virtual host: the run ended outside a run thread\n", stderr);
+    std::abort();
+  }
+  host.outcome.keys_left = virtual_host_keys_left();
+  pthread_exit(nullptr);
+}
+
+void drop_unreported_keys() {
+  bool hook = host.hook_installed && host.config.keyboard_hook;
+  while (host.next_key < host.config.keys.size() && !hook &&
+         host.config.keys[host.next_key].kind == ScriptKey::HOOK_ONLY) {
+    ++host.next_key;
+  }
+}
+
+// Line ends of pasted text become CR LF, as every line break in the text is.
+void take_paste(const std::string& text) {
+  host.paste.clear();
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r' || c == '\n') {
+      host.paste.push_back(0x0D);
+      host.paste.push_back(0x0A);
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      host.paste.push_back(static_cast<uint8_t>(c));
+    }
+  }
+}
+
+void build_environment(const std::vector<std::pair<std::string, std::string>>& env) {
+  host.environment.clear();
+  for (const auto& [name, value] : env) {
+    host.environment.insert(host.environment.end(), name.begin(), name.end());
+    host.environment.push_back('=');
+    host.environment.insert(host.environment.end(), value.begin(), value.end());
+    host.environment.push_back('\0');
+  }
+  host.environment.push_back('\0');
+}
+
+std::vector<std::pair<std::string, std::string>> read_environment() {
+  std::vector<std::pair<std::string, std::string>> env;
+  const char* entry = host.environment.data();
+  while (*entry) {
+    std::string text(entry);
+    size_t equals = text.find('=');
+    env.emplace_back(text.substr(0, equals), equals == std::string::npos ? "" : text.substr(equals + 1));
+    entry += text.size() + 1;
+  }
+  return env;
+}
+
+// DOS's print-string service writes at the cursor like a teletype.
+void teletype(uint8_t c) {
+  int row = pos_row(host.cursor), col = pos_col(host.cursor);
+  switch (c) {
+    case 0x0D: col = 0; break;
+    case 0x0A: ++row; break;
+    case 0x08: if (col > 0) --col; break;
+    case 0x07: ++host.outcome.beeps; break;
+    default:
+      if (row < host.rows && col < host.columns) video[(row * host.columns + col) * 2] = c;
+      if (++col >= host.columns) {
+        col = 0;
+        ++row;
+      }
+  }
+  if (row >= host.rows) {
+    std::memmove(video, video + host.columns * 2, static_cast<size_t>((host.rows - 1) * host.columns * 2));
+    for (int i = 0; i < host.columns; ++i) {
+      video[((host.rows - 1) * host.columns + i) * 2] = BLANK;
+      video[((host.rows - 1) * host.columns + i) * 2 + 1] = PLAIN_ATTRIBUTE;
+    }
+    row = host.rows - 1;
+  }
+  host.cursor = make_pos(static_cast<uint8_t>(row), static_cast<uint8_t>(col));
+}
+
+}  // namespace
+
+// ---- The test side ----
+
+void virtual_host_begin(const VirtualConfig& config) {
+  host = HostState{};
+  host.config = config;
+  host.rows = clamp_size(config.rows);
+  host.columns = clamp_size(config.columns);
+  host.refuse_rows = config.refuse_rows;
+  build_environment(config.env);
+  blank_screen();
+}
+
+[[noreturn]] void virtual_host_run() {
+  host.run_thread = pthread_self();
+  host.run_thread_known = true;
+  startup();
+}
+
+VirtualOutcome virtual_host_outcome() {
+  VirtualOutcome outcome = host.outcome;
+  outcome.rows = host.rows;
+  outcome.columns = host.columns;
+  outcome.cursor = host.cursor;
+  outcome.keyboard_hook_installed = host.hook_installed;
+  outcome.env = read_environment();
+  return outcome;
+}
+
+std::vector<uint8_t> virtual_host_cells() {
+  return std::vector<uint8_t>(video, video + host.rows * host.columns * 2);
+}
+
+[[noreturn]] void virtual_host_hang_up() {
+  host.outcome.hung_up = true;
+  host.outcome.ended = true;
+  if (host.emergency_handler) host.emergency_handler();
+  if (!host.terminating && host.terminate_handler) {
+    host.terminating = true;
+    host.terminate_handler();
+  }
+  end_run();
+}
+
+void virtual_host_refuse_rows(bool refuse) { host.refuse_rows = refuse; }
+
+int virtual_host_keys_left() {
+  return static_cast<int>(host.config.keys.size() - std::min(host.next_key, host.config.keys.size()));
+}
+
+// ---- platform/bios.h ----
+
+uint8_t* bios_video_memory() { return video; }
+uint8_t bios_screen_rows() { return static_cast<uint8_t>(host.rows); }
+uint8_t bios_screen_columns() { return static_cast<uint8_t>(host.columns); }
+
+uint8_t bios_video_mode() {
+  if (!host.config.any_size && (host.rows < 24 || host.columns < 80)) return VIDEO_MODE_UNSUPPORTED;
+  return host.config.colour ? VIDEO_MODE_COLOUR : VIDEO_MODE_MONO;
+}
+
+uint8_t bios_cursor_attribute() { return host.config.cursor_attribute; }
+
+void bios_set_cursor(ScreenPos pos) { host.cursor = pos; }
+
+KeyCode bios_read_key() {
+  if (host.config.at_key_read) host.config.at_key_read();
+  drop_unreported_keys();
+  if (host.next_key >= host.config.keys.size()) end_run();
+  const ScriptKey& key = host.config.keys[host.next_key++];
+  switch (key.kind) {
+    case ScriptKey::RESIZE: {
+      if (host.resizes_taken < host.config.resize_to.size()) {
+        auto [rows, columns] = host.config.resize_to[host.resizes_taken];
+        resize_screen(rows, columns);
+      }
+      ++host.resizes_taken;
+      return KEY_RESIZE;
+    }
+    case ScriptKey::PASTE:
+      take_paste(key.text);
+      return KEY_PASTE;
+    case ScriptKey::HANG_UP:
+      virtual_host_hang_up();
+    case ScriptKey::PLAIN:
+    case ScriptKey::HOOK_ONLY:
+      break;
+  }
+  return key.key;
+}
+
+bool bios_key_waiting() {
+  if (!host.config.type_ahead) return false;
+  drop_unreported_keys();
+  return host.next_key < host.config.keys.size();
+}
+
+// Every reading is a new tick, so a wait for the next tick returns at once.
+uint16_t bios_tick_count() { return ++host.ticks; }
+
+void bios_sound_tone() { ++host.outcome.beeps; }
+
+bool bios_keyboard_hook_available() { return host.config.keyboard_hook; }
+void bios_install_keyboard_hook(bool on) { host.hook_installed = on; }
+
+bool bios_request_rows(uint8_t rows) {
+  if (host.refuse_rows || rows == 0) return false;
+  resize_screen(rows, host.columns);
+  return true;
+}
+
+const uint8_t* bios_paste_text(uint32_t* length) {
+  *length = static_cast<uint32_t>(host.paste.size());
+  return host.paste.data();
+}
+
+// ---- The host half of platform/dos.h ----
+
+int dos_argument_count() { return static_cast<int>(host.config.args.size()); }
+
+const char* dos_argument(int index) {
+  if (index < 0 || index >= dos_argument_count()) return nullptr;
+  return host.config.args[static_cast<size_t>(index)].c_str();
+}
+
+char* dos_environment_value(const char* name) {
+  size_t length = std::strlen(name);
+  char* entry = host.environment.data();
+  while (*entry) {
+    size_t entry_length = std::strlen(entry);
+    if (std::strncmp(entry, name, length) == 0 && entry[length] == '=') return entry + length + 1;
+    entry += entry_length + 1;
+  }
+  return nullptr;
+}
+
+void dos_print_string(const char* text) {
+  host.outcome.printed += text;
+  for (const char* c = text; *c; ++c) teletype(static_cast<uint8_t>(*c));
+}
+
+void dos_print_stdout(const char* text) { host.outcome.out += text; }
+void dos_print_stderr(const char* text) { host.outcome.err += text; }
+
+void dos_set_terminate_handler(void (*handler)()) { host.terminate_handler = handler; }
+void dos_set_emergency_handler(void (*handler)()) { host.emergency_handler = handler; }
+
+[[noreturn]] void dos_terminate(int return_code) {
+  if (!host.terminating) {
+    host.terminating = true;
+    if (host.terminate_handler) host.terminate_handler();
+  }
+  host.outcome.ended = true;
+  host.outcome.exit_code = return_code;
+  end_run();
+}

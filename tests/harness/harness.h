@@ -8,12 +8,22 @@
 // <C-Right> <S-F1> <M-F1> <M-x> <C-a>; <Alt> is a lone Alt press
 // (KEY_ALT_ALONE); <Resize> a screen resize; <Paste:text> a bracketed
 // paste; <lt> is '<'; <0xHHHH> any key word.
+//
+// Also: <gt> is '>'; <Space>; a newline or CR in a script is <Enter>, a tab
+// <Tab>; <C-Up> and <C-Down> are, like <Alt>, reported only while the
+// keyboard hook is installed (dropped otherwise), whereas <M-1> and <M-2>
+// always give 7800h and 7900h; <HangUp> hangs the terminal up there (the
+// emergency handler runs, then the terminate handler). In <Paste:text>
+// the text runs to the first '>', with <lt> and <gt> standing for < and >;
+// its bytes are taken as CP437. An unknown name fails the test.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/posix/faults.h"
 #include "platform/types.h"
 
 struct RunSpec {
@@ -28,6 +38,15 @@ struct RunSpec {
   uint8_t cursor_attribute = 0x07;
   // Screen sizes taken after the nth <Resize> of the script.
   std::vector<std::pair<int, int>> resize_to;
+
+  bool any_size = false;      // a screen below 80 x 24 still counts as usable
+  bool type_ahead = true;     // false: no key ever counts as waiting (a slow typist)
+  bool rows_refused = false;  // the display refuses "Rows"
+  // Faults armed once the files are written: point and nth call.
+  std::vector<std::pair<FaultPoint, int>> faults;
+  // Called on the run thread each time the editor reads a key, before the
+  // key is taken, and once more when the keys have run out.
+  std::function<void()> at_key_read;
 };
 
 struct RunResult {
@@ -43,6 +62,12 @@ struct RunResult {
   std::string out;      // standard output
   std::string err;      // standard error
   std::string dir;      // the run's temporary directory (the working directory)
+  bool hung_up = false;  // ended by <HangUp>; exit_code then stays -1
+  bool keyboard_hook_installed = false;
+  int keys_left = 0;     // script keys never read
+  int handles_open = 0;  // files the editor opened and did not close
+  int blocks_held = 0;   // 64 KB blocks not given back
+  std::vector<std::pair<std::string, std::string>> env;  // as the run left it
 
   uint8_t ch(int row, int col) const;
   uint8_t attr(int row, int col) const;

@@ -1,0 +1,81 @@
+// What the text primitives and the vertical moves cost: opening a one-byte
+// gap at the start of a nearly full text, and Down and PgDn through a
+// 64 KB text on the whole per-key path of the real main loop (dispatch,
+// the move, the redraw of the scrolled window). Start-up is not timed.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "screen/display.h"
+#include "tests/harness/harness.h"
+#include "text/text_buffer.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// make_room(1) at offset 0 of a 65,534-byte text: one move of the whole text.
+void BM_MakeRoomAtStartOfFullText(benchmark::State& state) {
+  std::vector<uint8_t> block(TEXT_BLOCK_SIZE, 'x');
+  edit = EditState{};
+  edit.text_block = block.data();
+  edit.cursor_offset = 0;
+  for (auto _ : state) {
+    edit.text_end = 65534;
+    const bool ok = make_room(1);
+    benchmark::DoNotOptimize(ok);
+    benchmark::ClobberMemory();
+  }
+  edit.text_block = nullptr;
+  state.SetBytesProcessed(state.iterations() * 65534);
+}
+BENCHMARK(BM_MakeRoomAtStartOfFullText);
+
+// Lines of 79 characters with CR LF, cut to exactly `size` bytes.
+std::string text_of(size_t size) {
+  std::string s;
+  while (s.size() < size) s += std::string(79, 'x') + "\r\n";
+  s.resize(size);
+  return s;
+}
+
+std::string repeat(const std::string& key, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += key;
+  return s;
+}
+
+// The time per key of a run, from the first key read to the last.
+void time_per_key(benchmark::State& state, const std::string& key, int presses) {
+  RunSpec spec;
+  spec.files = {{"t.txt", text_of(65533)}};
+  spec.args = {"t.txt"};
+  spec.keys = repeat(key, presses);
+  spec.type_ahead = false;  // every key finds the window drawn
+  std::vector<Clock::time_point> reads;
+  reads.reserve(static_cast<size_t>(presses) + 2);
+  spec.at_key_read = [&reads] { reads.push_back(Clock::now()); };
+  for (auto _ : state) {
+    reads.clear();
+    run_editor(spec);
+    if (reads.size() < 2) {
+      state.SkipWithError("the run read no keys");
+      break;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(reads.back() - reads.front()).count() /
+                           presses);
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+
+// 809 lines: Down from the first to the last, the window scrolling one
+// line per key once the cursor reaches the last row.
+void BM_DownThrough64KText(benchmark::State& state) { time_per_key(state, "<Down>", 808); }
+BENCHMARK(BM_DownThrough64KText)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_PageDownThrough64KText(benchmark::State& state) { time_per_key(state, "<PgDn>", 47); }
+BENCHMARK(BM_PageDownThrough64KText)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,27 @@
+// Text pasted into the terminal: one block at the cursor, like Include,
+// with no word wrap. The Cut/Paste buffer is not involved.
+#include <cstring>
+
+#include "edit/select_cut_paste.h"
+#include "input/commands.h"
+#include "input/main_loop.h"
+#include "platform/bios.h"
+#include "screen/status_line.h"
+#include "screen/window.h"
+#include "text/text_buffer.h"
+
+void insert_pasted_text() {
+  uint32_t length = 0;
+  const uint8_t* pasted = bios_paste_text(&length);
+  if (pasted == nullptr || length == 0) return;
+  if (length > static_cast<uint32_t>(MAX_TEXT - edit.text_end) ||
+      !make_room(static_cast<uint16_t>(length))) {
+    show_message(TOO_LARGE_MESSAGE);
+    status.message_shown = 1;
+    return;
+  }
+  std::memcpy(text() + edit.cursor_offset, pasted, length);
+  Offset after = static_cast<Offset>(edit.cursor_offset + length);
+  place_cursor_row(after, clamp_row(cursor_row()));
+  request_redraw(REDRAW_WINDOW);
+}

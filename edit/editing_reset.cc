@@ -1,0 +1,12 @@
+// The editing subsystem's program-wide records at the start of a run.
+#include "edit/paste_buffer.h"
+#include "edit/undelete.h"
+#include "startup/resets.h"
+
+void reset_editing_state() {
+  word_store.length = 0;
+  eol_store.length = 0;
+  line_store.length = 0;
+  // The block itself is start-up's to reserve; only its content is dropped.
+  paste.paste_length = 0;
+}

@@ -1,0 +1,20 @@
+// The selection, Cut and Paste, and the paste buffer they share with every
+// buffer. The commands (toggle_select, cut_command, paste_command,
+// insert_pasted_text) are declared in input/commands.h; the paste buffer
+// in edit/paste_buffer.h.
+#pragma once
+#include "platform/types.h"
+
+constexpr uint8_t SELECT_ON = 0xFF;
+constexpr uint8_t SELECT_OFF = 0x00;
+constexpr Offset NO_SELECTION_START = 0xFFFF;
+constexpr Offset NO_SELECTION_END = 0;
+
+// Shared with Include, which refuses a file that does not fit the same way.
+extern const char TOO_LARGE_MESSAGE[];
+
+// After text was removed in select mode the anchor, and the range the main
+// loop last took from it, may lie past the end of the text: pull them back
+// to text_end. Every command that removes text calls this; with select
+// mode off it changes nothing.
+void keep_selection_in_text();

@@ -1,0 +1,21 @@
+// Typing into the text: insertion and overstrike, line breaks and word
+// wrap, the two single-character erasers, and the buffer-full report.
+// The key handlers themselves (insert_char, backspace, delete_char,
+// toggle_insert_mode) are declared with every other command in
+// input/commands.h.
+#pragma once
+#include "platform/types.h"
+#include "text/text_buffer.h"
+
+extern const char BUFFER_FULL_MESSAGE[];
+
+// Inserts CR LF at the cursor and moves the cursor to the start of the new
+// line; fails, with nothing changed, when the text has no room for it.
+Result new_line();
+// Shows the buffer-full message; also used by the undelete commands.
+void report_buffer_full();
+
+// Where word wrap splits the line when a character was just stored at
+// `typed`: the offset of the blank or TAB at or before it on the same line,
+// or found = false when the line has none (or the search reaches offset 0).
+Found find_wrap_point(const uint8_t* text, Offset typed);

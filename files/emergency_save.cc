@@ -1,0 +1,138 @@
+// Securing every modified buffer when the program is made to end without
+// Exit. This may run in a signal handler after a crash, so it keeps to
+// the DOS file calls and fixed areas: no allocation, no formatting library.
+#include "files/emergency_save.h"
+
+#include "files/buffers.h"
+#include "platform/dos.h"
+#include "text/text_buffer.h"
+
+namespace {
+
+constexpr int NAME_SIZE = HOST_PATH_MAX + 1;
+constexpr int MAX_SUFFIX = 999;
+constexpr int PLACE_COUNT = 3;  // beside the file, the home directory, /tmp
+
+const char SAVE_EXTENSION[] = ".save";
+const char TEMPORARY_DIRECTORY[] = "/tmp";
+
+char candidate[NAME_SIZE];
+char report[2 * NAME_SIZE + 64];
+
+// Appends text at *at when it fits; false (and nothing more) when not.
+bool append(char* area, int size, int* at, const char* text) {
+  int n = 0;
+  while (text[n] != 0) ++n;
+  if (*at + n >= size) return false;
+  for (int i = 0; i < n; ++i) area[*at + i] = text[i];
+  *at += n;
+  area[*at] = 0;
+  return true;
+}
+
+bool append_number(char* area, int size, int* at, int value) {
+  char digits[12];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  char text[12];
+  for (int i = 0; i < n; ++i) text[i] = digits[n - 1 - i];
+  text[n] = 0;
+  return append(area, size, at, text);
+}
+
+const char* file_part(const char* name) {
+  const char* part = name;
+  for (const char* p = name; *p != 0; ++p) {
+    if (*p == '/') part = p + 1;
+  }
+  return part;
+}
+
+// candidate = the place's directory, the name, ".save" and, after the
+// first try, ".N".
+bool compose(int place, const char* name, int suffix) {
+  int at = 0;
+  candidate[0] = 0;
+  bool ok = true;
+  if (place == 0) {
+    ok = append(candidate, NAME_SIZE, &at, name);
+  } else {
+    const char* directory = place == 1 ? dos_home_directory() : TEMPORARY_DIRECTORY;
+    if (directory == nullptr || directory[0] == 0) return false;
+    ok = append(candidate, NAME_SIZE, &at, directory) &&
+         append(candidate, NAME_SIZE, &at, "/") &&
+         append(candidate, NAME_SIZE, &at, file_part(name));
+  }
+  ok = ok && append(candidate, NAME_SIZE, &at, SAVE_EXTENSION);
+  if (ok && suffix > 0) {
+    ok = append(candidate, NAME_SIZE, &at, ".") &&
+         append_number(candidate, NAME_SIZE, &at, suffix);
+  }
+  return ok;
+}
+
+bool write_copy(int handle, const FileBuffer& buffer) {
+  uint16_t done = 0;
+  bool ok = buffer.text_end == 0 ||
+            (dos_write(handle, buffer.text_block, buffer.text_end, &done) == DOS_OK &&
+             done == buffer.text_end);
+  if (dos_close(handle) != DOS_OK) ok = false;
+  return ok;
+}
+
+// Writes the text under the first free name of the first place that takes
+// it; true with the name in candidate.
+bool save_copy(const FileBuffer& buffer) {
+  for (int place = 0; place < PLACE_COUNT; ++place) {
+    for (int suffix = 0; suffix <= MAX_SUFFIX; ++suffix) {
+      if (!compose(place, buffer.file_name, suffix)) break;
+      int handle = -1;
+      if (dos_create_new(candidate, &handle) != DOS_OK) {
+        uint8_t attributes = 0;
+        // A name already taken: try the next one. Otherwise this
+        // directory cannot be written: try the next place.
+        if (dos_get_attributes(candidate, &attributes) == DOS_OK) continue;
+        break;
+      }
+      if (write_copy(handle, buffer)) return true;
+      dos_delete(candidate);  // a partial copy is no copy; try elsewhere
+      break;
+    }
+  }
+  return false;
+}
+
+bool modified(const FileBuffer& buffer) {
+  if (buffer.text_block == nullptr) return false;
+  Fingerprint now = fingerprint_of(buffer.text_block, buffer.text_end);
+  return now.sum != buffer.fingerprint_sum || now.mix != buffer.fingerprint_mix;
+}
+
+void tell(const char* name, bool saved) {
+  int at = 0;
+  report[0] = 0;
+  bool ok = append(report, sizeof(report), &at, "kovra: ") &&
+            append(report, sizeof(report), &at, name);
+  if (saved) {
+    ok = ok && append(report, sizeof(report), &at, ": unsaved edits written to ") &&
+         append(report, sizeof(report), &at, candidate);
+  } else {
+    ok = ok && append(report, sizeof(report), &at, ": unsaved edits could not be written");
+  }
+  if (ok) append(report, sizeof(report), &at, "\n");
+  dos_print_stderr(report);
+}
+
+}  // namespace
+
+void save_emergency_copies() {
+  for (int k = 0; k < MAX_BUFFERS; ++k) {
+    // The current buffer's record is out of date: the EditState holds it.
+    const FileBuffer& buffer = k == buffers.current_slot ? edit : buffers.slots[k];
+    if (!modified(buffer)) continue;
+    tell(buffer.file_name, save_copy(buffer));
+  }
+}

@@ -1,0 +1,85 @@
+// The editor's only loop: bring the screen up to date, read a key,
+// restore the status line, run the key's command.
+#include "input/main_loop.h"
+
+#include "input/commands.h"
+#include "input/key_codes.h"
+#include "screen/display.h"
+#include "screen/output.h"
+#include "screen/status_line.h"
+#include "screen/window.h"
+#include "text/text_buffer.h"
+
+KeyDispatch key_dispatch;
+
+void no_command() { beep(); }
+
+void next_key_set() {
+  key_dispatch.current_key_set =
+      key_dispatch.current_key_set + 1 >= KEY_SET_COUNT ? 0 : key_dispatch.current_key_set + 1;
+  install_key_set();
+  show_status_line();
+}
+
+// In select mode the highlight follows the cursor: the line alone while
+// the cursor stays on its row, the whole window when it changes rows.
+static void keep_selection_in_step() {
+  if (edit.select_mode == 0) return;
+  add_redraw(REDRAW_LINE);
+  if (cursor_row() != key_dispatch.previous_cursor_row) request_redraw(REDRAW_WINDOW);
+  if (edit.cursor_offset < edit.select_anchor) {
+    edit.selection_start = edit.cursor_offset;
+    edit.selection_end = edit.select_anchor;
+  } else {
+    edit.selection_start = edit.select_anchor;
+    edit.selection_end = edit.cursor_offset;
+  }
+}
+
+// The whole window waits while keys are queued (type-ahead, auto-repeat);
+// the cursor and a single line never wait.
+static void bring_screen_up_to_date() {
+  keep_selection_in_step();
+  key_dispatch.previous_cursor_row = cursor_row();
+  set_cursor(edit.cursor_pos);
+  if (key_dispatch.redraw_request & REDRAW_WINDOW) {
+    if (bios_key_waiting()) return;
+    draw_window();
+    key_dispatch.redraw_request = 0;
+  } else if (key_dispatch.redraw_request & REDRAW_LINE) {
+    draw_cursor_line();
+    key_dispatch.redraw_request = 0;
+  }
+}
+
+static void dispatch(KeyCode key) {
+  // The host's own key words lie outside the BIOS's codes.
+  if (key == KEY_PASTE) return insert_pasted_text();
+  if (key == KEY_RESIZE) return adopt_screen_size();
+  uint8_t scan = key_scan(key);
+  if (key_char(key) != 0) {
+    if (scan == SCAN_BACKSPACE) return backspace();
+    return insert_char(key);
+  }
+  if (scan < SCAN_F1 || scan > SCAN_LAST_COMMAND) return no_command();
+  Command command = key_dispatch.key_table[scan - SCAN_F1];
+  (command != nullptr ? command : no_command)();
+}
+
+static void run_key() {
+  KeyCode key = read_key();
+  clear_message();
+  dispatch(key);
+}
+
+[[noreturn]] void main_loop_from_key_read() {
+  for (;;) {
+    run_key();
+    bring_screen_up_to_date();
+  }
+}
+
+[[noreturn]] void main_loop() {
+  bring_screen_up_to_date();
+  main_loop_from_key_read();
+}

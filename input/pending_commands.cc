@@ -1,0 +1,20 @@
+// Commands whose work comes later: each beeps, as a key without a command
+// does, so the key bar can already name them.
+#include "input/commands.h"
+#include "input/main_loop.h"
+
+void find_command() { no_command(); }
+void replace_command() { no_command(); }
+void direction_command() { no_command(); }
+void width_command() { no_command(); }
+void fill_command() { no_command(); }
+void match_command() { no_command(); }
+void change_case_command() { no_command(); }
+void print_command() { no_command(); }
+void help_command() { no_command(); }
+void spawn_command() { no_command(); }
+void buffer_command() { no_command(); }
+void include_command() { no_command(); }
+void rename_command() { no_command(); }
+void show_command() { no_command(); }
+void write_command() { no_command(); }

@@ -1,0 +1,247 @@
+// The DOS file and memory services on POSIX, shared by both hosts: real
+// files, with each failure turned into the DOS error code the editor
+// tells apart, and every call open to fault injection.
+#include "platform/posix/dos_files.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/dos.h"
+#include "platform/posix/faults.h"
+
+namespace {
+
+constexpr size_t BLOCK_SIZE = 65536;
+constexpr int MAX_TRACKED_BLOCKS = 256;
+constexpr int MAX_TRACKED_HANDLES = 4096;
+
+uint8_t* live_blocks[MAX_TRACKED_BLOCKS] = {};
+bool live_handles[MAX_TRACKED_HANDLES] = {};
+
+void track_handle(int fd, bool open) {
+  if (fd >= 0 && fd < MAX_TRACKED_HANDLES) live_handles[fd] = open;
+}
+
+// True when the directory that would hold the name exists. The name's
+// trailing slashes belong to its last part, not to the directory.
+bool directory_part_exists(const char* name) {
+  size_t length = std::strlen(name);
+  while (length > 1 && name[length - 1] == '/') --length;
+  size_t slash = length;
+  while (slash > 0 && name[slash - 1] != '/') --slash;
+  if (slash == 0) return true;  // the current directory
+  char directory[HOST_PATH_MAX + 1];
+  if (slash > sizeof directory - 1) return false;
+  std::memcpy(directory, name, slash);
+  directory[slash] = '\0';
+  struct stat info;
+  return stat(directory, &info) == 0;
+}
+
+int open_retrying(const char* name, int flags, mode_t mode) {
+  int fd;
+  do fd = open(name, flags, mode);
+  while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// A disk that is full (or a quota or size limit reached) is reported as
+// DOS reports it: a write that comes up short, not an error.
+bool disk_full(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
+
+}  // namespace
+
+unsigned short dos_error_for(int error, const char* name) {
+  switch (error) {
+    case 0: return DOS_OK;
+    case ENOENT: return name && directory_part_exists(name) ? DOS_FILE_NOT_FOUND : DOS_PATH_NOT_FOUND;
+    case ENOTDIR: return DOS_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR: return DOS_ACCESS_DENIED;
+    case EMFILE:
+    case ENFILE: return DOS_NO_HANDLE;
+    case ENOMEM: return DOS_NOT_ENOUGH_MEMORY;
+    default: return DOS_GENERAL_FAILURE;
+  }
+}
+
+uint16_t dos_open(const char* name, uint8_t mode, int* handle) {
+  *handle = -1;
+  if (fault_fires(FAULT_OPEN)) return DOS_ACCESS_DENIED;
+  int flags = (mode == OPEN_READ_WRITE ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY;
+  int fd = open_retrying(name, flags, 0);
+  if (fd < 0) return dos_error_for(errno, name);
+  // A directory opens for reading on POSIX; to DOS it is no file at all.
+  struct stat info;
+  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    close(fd);
+    return DOS_ACCESS_DENIED;
+  }
+  track_handle(fd, true);
+  *handle = fd;
+  return DOS_OK;
+}
+
+uint16_t dos_create_new(const char* name, int* handle) {
+  *handle = -1;
+  if (fault_fires(FAULT_OPEN)) return DOS_ACCESS_DENIED;
+  int fd = open_retrying(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+  if (fd < 0) {
+    // Whatever stands under the name (file, link, directory) is in the way.
+    if (errno == EEXIST || errno == ELOOP) return DOS_ACCESS_DENIED;
+    return dos_error_for(errno, name);
+  }
+  track_handle(fd, true);
+  *handle = fd;
+  return DOS_OK;
+}
+
+// Fills the request unless the file ends first, so a short count always
+// means the end of the file, also on pipes and slow devices.
+uint16_t dos_read(int handle, void* area, uint16_t count, uint16_t* done) {
+  *done = 0;
+  if (fault_fires(FAULT_READ)) return DOS_GENERAL_FAILURE;
+  uint8_t* at = static_cast<uint8_t*>(area);
+  size_t total = 0;
+  while (total < count) {
+    ssize_t n = read(handle, at + total, count - total);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      *done = static_cast<uint16_t>(total);
+      return dos_error_for(errno, nullptr);
+    }
+    if (n == 0) break;
+    total += static_cast<size_t>(n);
+  }
+  *done = static_cast<uint16_t>(total);
+  return DOS_OK;
+}
+
+uint16_t dos_write(int handle, const void* area, uint16_t count, uint16_t* done) {
+  *done = 0;
+  // Both points count every write, so the nth write is the nth at each.
+  bool fails = fault_fires(FAULT_WRITE_ERROR);
+  bool comes_up_short = fault_fires(FAULT_WRITE_SHORT);
+  if (fails) return DOS_GENERAL_FAILURE;
+  size_t wanted = comes_up_short ? count / 2 : count;
+  const uint8_t* at = static_cast<const uint8_t*>(area);
+  size_t total = 0;
+  while (total < wanted) {
+    ssize_t n = write(handle, at + total, wanted - total);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      *done = static_cast<uint16_t>(total);
+      return disk_full(errno) ? DOS_OK : dos_error_for(errno, nullptr);
+    }
+    if (n == 0) break;
+    total += static_cast<size_t>(n);
+  }
+  *done = static_cast<uint16_t>(total);
+  return DOS_OK;
+}
+
+uint16_t dos_close(int handle) {
+  bool fails = fault_fires(FAULT_CLOSE);
+  track_handle(handle, false);
+  // On Linux the handle is released even when close reports EINTR, so a
+  // retry could close a handle opened meanwhile: never retry.
+  int result = close(handle);
+  if (fails) return DOS_GENERAL_FAILURE;
+  if (result < 0 && errno != EINTR) return dos_error_for(errno, nullptr);
+  return DOS_OK;
+}
+
+uint16_t dos_seek_end(int handle) {
+  if (lseek(handle, 0, SEEK_END) < 0) return dos_error_for(errno, nullptr);
+  return DOS_OK;
+}
+
+uint16_t dos_get_attributes(const char* name, uint8_t* attributes) {
+  *attributes = 0;
+  struct stat info;
+  int result;
+  do result = stat(name, &info);
+  while (result < 0 && errno == EINTR);
+  if (result < 0) return dos_error_for(errno, name);
+  uint8_t bits = ATTR_ARCHIVE;
+  // Read-only by the mode alone: root could write anyway, but the file
+  // was plainly marked not to be written.
+  if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) bits |= ATTR_READ_ONLY;
+  *attributes = bits;
+  return DOS_OK;
+}
+
+uint16_t dos_delete(const char* name) {
+  if (fault_fires(FAULT_DELETE)) return DOS_ACCESS_DENIED;
+  int result;
+  do result = unlink(name);
+  while (result < 0 && errno == EINTR);
+  if (result < 0) return dos_error_for(errno, name);
+  return DOS_OK;
+}
+
+uint8_t* dos_allocate_block() {
+  if (fault_fires(FAULT_ALLOCATE)) return nullptr;
+  auto* block = static_cast<uint8_t*>(std::calloc(1, BLOCK_SIZE));
+  if (!block) return nullptr;
+  for (uint8_t*& slot : live_blocks) {
+    if (!slot) {
+      slot = block;
+      break;
+    }
+  }
+  return block;
+}
+
+void dos_free_block(uint8_t* block) {
+  if (!block) return;
+  for (uint8_t*& slot : live_blocks) {
+    if (slot == block) slot = nullptr;
+  }
+  std::free(block);
+}
+
+const char* dos_home_directory() {
+  const char* home = dos_environment_value("HOME");
+  if (home && home[0] == '/') return home;
+  static char from_password_file[HOST_PATH_MAX + 1];
+  struct passwd* entry = getpwuid(getuid());
+  if (!entry || !entry->pw_dir || entry->pw_dir[0] != '/') return nullptr;
+  if (std::strlen(entry->pw_dir) > HOST_PATH_MAX) return nullptr;
+  std::strcpy(from_password_file, entry->pw_dir);
+  return from_password_file;
+}
+
+int dos_blocks_in_use() {
+  int count = 0;
+  for (uint8_t* slot : live_blocks) count += slot != nullptr;
+  return count;
+}
+
+void dos_free_all_blocks() {
+  for (uint8_t*& slot : live_blocks) {
+    std::free(slot);
+    slot = nullptr;
+  }
+}
+
+int dos_handles_open() {
+  int count = 0;
+  for (bool open : live_handles) count += open;
+  return count;
+}
+
+void dos_close_all_handles() {
+  for (int fd = 0; fd < MAX_TRACKED_HANDLES; ++fd) {
+    if (live_handles[fd]) close(fd);
+    live_handles[fd] = false;
+  }
+}

@@ -1,0 +1,19 @@
+// What the hosts and the tests may ask of the file services beyond
+// platform/dos.h: the blocks and handles a run still holds, so that a
+// test can tell what the editor failed to give back and start the next
+// run clean.
+#pragma once
+
+// 64 KB blocks handed out and not yet freed.
+int dos_blocks_in_use();
+// Frees every block still handed out (the end of a test run).
+void dos_free_all_blocks();
+
+// Handles opened through dos_open or dos_create_new and not yet closed.
+int dos_handles_open();
+// Closes every such handle (the end of a test run).
+void dos_close_all_handles();
+
+// The DOS error code for a POSIX errno; name is the path the call was
+// given, needed to tell file-not-found from path-not-found.
+unsigned short dos_error_for(int error, const char* name);

@@ -1,0 +1,80 @@
+// The test side of the virtual host: what a run is given (screen, keys,
+// command line, environment) and what it leaves (cells, cursor, beeps,
+// output, exit). The editor itself sees only platform/bios.h and
+// platform/dos.h.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/types.h"
+
+// One entry of a run's key script.
+struct ScriptKey {
+  enum Kind : uint8_t {
+    PLAIN,      // a key word as the BIOS delivers it
+    HOOK_ONLY,  // only the keyboard hook reports it (lone Alt, Ctrl-Up/Down)
+    RESIZE,     // the screen takes its next size; KEY_RESIZE is delivered
+    PASTE,      // text is pasted; KEY_PASTE is delivered
+    HANG_UP,    // the terminal hangs up: the emergency handler runs
+  };
+  Kind kind = PLAIN;
+  KeyCode key = 0;
+  std::string text;  // PASTE: the pasted bytes as typed
+};
+
+struct VirtualConfig {
+  std::vector<std::string> args;
+  std::vector<std::pair<std::string, std::string>> env;
+  std::vector<ScriptKey> keys;
+  int rows = 25;
+  int columns = 80;
+  bool any_size = false;  // a screen below 80 x 24 still counts as usable
+  bool keyboard_hook = true;
+  bool colour = true;
+  uint8_t cursor_attribute = 0x07;
+  std::vector<std::pair<int, int>> resize_to;
+  bool type_ahead = true;      // false: no key ever counts as waiting
+  bool refuse_rows = false;    // the display refuses "Rows"
+  // Called on the run thread each time the editor reads a key, before the
+  // key is taken, and once more when the keys have run out.
+  std::function<void()> at_key_read;
+};
+
+struct VirtualOutcome {
+  bool ended = false;    // the program ended through dos_terminate
+  bool hung_up = false;  // the run ended by a hang-up
+  int exit_code = -1;
+  int beeps = 0;
+  int rows = 0;
+  int columns = 0;
+  ScreenPos cursor = 0;
+  bool keyboard_hook_installed = false;
+  int keys_left = 0;  // script entries never read
+  std::string printed;
+  std::string out;
+  std::string err;
+  std::vector<std::pair<std::string, std::string>> env;  // as the run left it
+};
+
+// Gives the host a fresh state for a run: blank screen, the script, the
+// command line and a private environment.
+void virtual_host_begin(const VirtualConfig& config);
+// On the run thread: runs startup(). Never returns: the run ends the
+// thread with pthread_exit when the program ends or the keys run out.
+[[noreturn]] void virtual_host_run();
+// What the run left; valid once the run thread has ended.
+VirtualOutcome virtual_host_outcome();
+// The cells of the current screen: rows x columns, character then attribute.
+std::vector<uint8_t> virtual_host_cells();
+
+// During a run, on the run thread (from at_key_read): simulate a hang-up
+// now. Runs the emergency handler, then the terminate handler, and ends
+// the run thread.
+[[noreturn]] void virtual_host_hang_up();
+// During a run: make "Rows" requests fail from now on, or succeed again.
+void virtual_host_refuse_rows(bool refuse);
+// During a run: script entries not yet read.
+int virtual_host_keys_left();

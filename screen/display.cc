@@ -1,0 +1,155 @@
+// The display facts, the two attributes and the re-lay after the screen
+// changes size ("Rows", or the terminal resized by the user).
+#include "screen/display.h"
+
+#include "files/buffers.h"
+#include "input/main_loop.h"
+#include "platform/bios.h"
+#include "screen/output.h"
+#include "screen/status_line.h"
+#include "screen/window.h"
+#include "startup/startup.h"
+#include "text/text_buffer.h"
+
+DisplayState display;
+
+namespace {
+
+const char UNSUPPORTED_DISPLAY[] = " This display adapter/mode is not supported.";
+const char NEED_EGA_VGA[] = " You must have an EGA or VGA to use this function.";
+const char SCREEN_TOO_SMALL[] = " The screen is too small: Kovra needs at least 80 x 24.";
+
+// Moves the window down a line at a time until the cursor's row is at
+// most `limit`, so the cursor's line stays on a shorter window.
+void keep_cursor_line_within(uint8_t limit) {
+  while (cursor_row() > limit && cursor_row() > 0) {
+    set_cursor_row(static_cast<uint8_t>(cursor_row() - 1));
+    edit.window_top = next_line(edit.window_top).offset;
+  }
+  cursor_column();
+}
+
+// The other open buffers keep their own window and cursor row; bring them
+// inside the new window as well, or switching to one would put its cursor
+// below the window (on the status row or off the screen).
+void keep_other_buffers_within(uint8_t limit) {
+  int current = buffers.current_slot;
+  store_edit_state();
+  for (int k = 0; k < MAX_BUFFERS; ++k) {
+    if (k == current || buffers.slots[k].text_block == nullptr) continue;
+    if (pos_row(buffers.slots[k].cursor_pos) <= limit &&
+        pos_col(buffers.slots[k].cursor_pos) < display.screen_columns) {
+      continue;
+    }
+    select_slot(k);
+    keep_cursor_line_within(limit);
+    store_edit_state();
+  }
+  select_slot(current);
+}
+
+// What is on the status row survives a resize: a message stays up until
+// the next key, as it would have without the resize.
+void redraw_status_rows() {
+  char message[sizeof status.message_text];
+  bool had_message = status.message_shown != 0 && status.message_text[0] != '\0';
+  for (size_t i = 0; i < sizeof message; ++i) message[i] = status.message_text[i];
+  show_status_line();
+  if (had_message) {
+    show_message(message);
+    status.message_shown = 1;
+  }
+}
+
+bool too_small_to_lay_out() {
+  return bios_screen_rows() < MIN_LAYOUT_ROWS || bios_screen_columns() < MIN_LAYOUT_COLUMNS;
+}
+
+// The whole screen blank but for the notice at the top, clipped to the
+// first row; then every other write is held back until the screen grows.
+void show_size_notice() {
+  output.writes_held = false;
+  screen_offset(0, 0);
+  for (uint32_t i = 0; i < output.cell_count; ++i) put_char_normal(' ');
+  screen_offset(0, 0);
+  for (uint16_t c = 0; c < display.screen_columns && SCREEN_TOO_SMALL[c] != '\0'; ++c) {
+    put_char_inverse(static_cast<uint8_t>(SCREEN_TOO_SMALL[c]));
+  }
+  output.writes_held = true;
+}
+
+}  // namespace
+
+void take_screen_size(uint8_t rows, uint8_t columns) {
+  display.last_text_row = rows > 3 ? static_cast<uint8_t>(rows - 3) : 0;
+  display.screen_columns = columns > 0 ? columns : 1;
+}
+
+void set_attributes(uint8_t attribute) {
+  uint8_t a = attribute & 0x7F;
+  display.normal_attr = a;
+  uint8_t foreground = a & 0x07;
+  uint8_t background = (a >> 4) & 0x07;
+  if (foreground == background) foreground = (foreground + 1) & 0x07;
+  display.inverse_attr = static_cast<uint8_t>((a & 0x08) | background | (foreground << 4));
+}
+
+void setup_display() {
+  uint8_t mode = bios_video_mode();
+  if (mode == VIDEO_MODE_COLOUR) {
+    set_attributes(bios_cursor_attribute());
+  } else if (mode == VIDEO_MODE_MONO) {
+    display.normal_attr = 0x07;
+    display.inverse_attr = 0x70;
+  } else {
+    fatal_exit(UNSUPPORTED_DISPLAY);
+  }
+  display.video_mode = mode;
+  // The terminal can be asked to change its number of rows.
+  display.ega_vga_present = 1;
+  take_screen_size(bios_screen_rows(), bios_screen_columns());
+  edit.wrap_width = display.screen_columns;
+  attach_video_memory();
+}
+
+void rows_command() {
+  if (display.ega_vga_present == 0 || display.desqview_present == 1) {
+    show_message(NEED_EGA_VGA);
+    status.message_shown = 1;
+    return;
+  }
+  uint8_t rows = bios_screen_rows();
+  uint8_t wanted = rows <= 25 ? 40 : rows < 43 ? 50 : 25;
+  if (!bios_request_rows(wanted)) {
+    show_message(NEED_EGA_VGA);
+    status.message_shown = 1;
+    return;
+  }
+  take_screen_size(bios_screen_rows(), bios_screen_columns());
+  // The cursor's line ends above the window's last row, as when the
+  // character height changes on a PC.
+  uint8_t limit = display.last_text_row > 0 ? static_cast<uint8_t>(display.last_text_row - 1) : 0;
+  keep_cursor_line_within(limit);
+  keep_other_buffers_within(display.last_text_row);
+  if (too_small_to_lay_out()) {
+    show_size_notice();
+    return;
+  }
+  output.writes_held = false;
+  show_status_line();
+  request_redraw(REDRAW_WINDOW);
+}
+
+void adopt_screen_size() {
+  take_screen_size(bios_screen_rows(), bios_screen_columns());
+  keep_cursor_line_within(display.last_text_row);
+  keep_other_buffers_within(display.last_text_row);
+  if (too_small_to_lay_out()) {
+    show_size_notice();
+    return;
+  }
+  output.writes_held = false;
+  clear_text_area();
+  draw_window();
+  redraw_status_rows();
+}

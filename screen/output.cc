@@ -1,0 +1,90 @@
+// Cells go straight into the host's video memory. Every put is checked
+// against the end of the array, so no layout, however small the screen,
+// can write outside it.
+#include "screen/output.h"
+
+#include "platform/bios.h"
+#include "screen/display.h"
+
+OutputState output;
+
+void attach_video_memory() {
+  output.video = bios_video_memory();
+  output.cell_count = output.video == nullptr
+                          ? 0
+                          : static_cast<uint32_t>(bios_screen_rows()) * bios_screen_columns();
+}
+
+void screen_offset(uint8_t row, uint8_t col) {
+  attach_video_memory();
+  output.output_cell = static_cast<uint32_t>(row) * display.screen_columns + col;
+}
+
+void put_cell(uint8_t ch, uint8_t attr) {
+  if (output.output_cell < output.cell_count && !output.writes_held) {
+    uint8_t* cell = output.video + output.output_cell * 2;
+    cell[0] = ch;
+    cell[1] = attr;
+  }
+  ++output.output_cell;
+}
+
+void put_char_normal(uint8_t ch) { put_cell(ch, display.normal_attr); }
+void put_char_inverse(uint8_t ch) { put_cell(ch, display.inverse_attr); }
+
+void skip_cells(uint16_t count) { output.output_cell += count; }
+
+void clear_to_eol(uint8_t row, uint16_t col) {
+  if (col >= display.screen_columns) return;
+  screen_offset(row, static_cast<uint8_t>(col));
+  for (uint16_t c = col; c < display.screen_columns; ++c) put_char_normal(' ');
+}
+
+void put_string_at(uint8_t row, uint8_t col, const char* text) {
+  screen_offset(row, col);
+  for (; *text != '\0'; ++text) put_char_normal(static_cast<uint8_t>(*text));
+}
+
+void put_number(uint16_t value) {
+  static constexpr uint16_t DIVISORS[4] = {10000, 1000, 100, 10};
+  bool leading = true;
+  for (uint16_t divisor : DIVISORS) {
+    uint8_t digit = static_cast<uint8_t>(value / divisor);
+    value = static_cast<uint16_t>(value % divisor);
+    if (digit != 0) leading = false;
+    put_char_normal(leading ? ' ' : static_cast<uint8_t>('0' + digit));
+  }
+  put_char_normal(static_cast<uint8_t>('0' + value));
+}
+
+void put_input_mark(uint8_t row, uint8_t col) {
+  screen_offset(row, col);
+  put_cell('_', static_cast<uint8_t>(display.inverse_attr | 0x80));
+}
+
+void clear_text_area() {
+  screen_offset(0, 0);
+  uint32_t cells = (static_cast<uint32_t>(display.last_text_row) + 3) * display.screen_columns;
+  for (uint32_t i = 0; i < cells; ++i) put_char_normal(' ');
+}
+
+void set_cursor(ScreenPos pos) { bios_set_cursor(output.writes_held ? make_pos(0, 0) : pos); }
+
+KeyCode read_key() {
+  KeyCode key = bios_read_key();
+  attach_video_memory();
+  return key;
+}
+
+void wait_tick() {
+  uint16_t first = bios_tick_count();
+  while (bios_tick_count() == first) {
+  }
+  attach_video_memory();
+}
+
+void beep() {
+  wait_tick();
+  bios_sound_tone();
+  wait_tick();
+}

@@ -1,0 +1,88 @@
+// A hang-up (or a termination) with edits not saved: each modified
+// buffer's text is written beside its file as NAME.save, never over
+// anything, and its name reported on standard error; the files the user
+// named stay as they were.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include <string>
+
+#include "files/buffers.h"
+#include "platform/posix/faults.h"
+#include "platform/virtual/virtual_host.h"
+#include "tests/harness/harness.h"
+
+namespace {
+
+const std::string kHangUp = "<HangUp>";
+
+RunSpec spec_for(const std::string& keys) {
+  RunSpec spec;
+  spec.args = {"notes.txt", "other.txt"};
+  spec.files = {{"notes.txt", "old\r\n"}, {"other.txt", "other"}};
+  spec.keys = keys;
+  return spec;
+}
+
+mode_t mode_of(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
+}
+
+TEST(EmergencySave, AModifiedBufferIsWrittenBesideItsFile) {
+  RunResult r = run_editor(spec_for("new " + kHangUp));
+  EXPECT_TRUE(r.hung_up);
+  EXPECT_EQ(r.file("notes.txt.save"), "new old\r\n");
+  EXPECT_EQ(mode_of(r.dir + "/notes.txt.save") & 0777, 0600u);
+  EXPECT_EQ(r.file("notes.txt"), "old\r\n");
+  // The unmodified buffer gets no copy.
+  EXPECT_FALSE(r.exists("other.txt.save"));
+  EXPECT_NE(r.err.find("notes.txt.save"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("other.txt"), std::string::npos) << r.err;
+  EXPECT_EQ(r.handles_open, 0);
+}
+
+TEST(EmergencySave, NothingModifiedWritesNothing) {
+  RunResult r = run_editor(spec_for("x<BS>" + kHangUp));
+  EXPECT_TRUE(r.hung_up);
+  EXPECT_FALSE(r.exists("notes.txt.save"));
+  EXPECT_EQ(r.err, "");
+}
+
+TEST(EmergencySave, ATakenNameGetsTheNextNumber) {
+  RunSpec spec = spec_for("new " + kHangUp);
+  spec.files.push_back({"notes.txt.save", "earlier"});
+  spec.files.push_back({"notes.txt.save.1", "earlier 1"});
+  RunResult r = run_editor(spec);
+  EXPECT_EQ(r.file("notes.txt.save"), "earlier");
+  EXPECT_EQ(r.file("notes.txt.save.1"), "earlier 1");
+  EXPECT_EQ(r.file("notes.txt.save.2"), "new old\r\n");
+  EXPECT_NE(r.err.find("notes.txt.save.2"), std::string::npos) << r.err;
+}
+
+TEST(EmergencySave, ADirectoryThatCannotBeWrittenSendsTheCopyHome) {
+  char home[] = "/tmp/kovra-home-XXXXXX";
+  ASSERT_NE(mkdtemp(home), nullptr);
+  RunSpec spec = spec_for("new " + kHangUp);
+  spec.env = {{"HOME", home}};
+  bool armed = false;
+  spec.at_key_read = [&] {
+    if (!armed && virtual_host_keys_left() == 1) {
+      armed = true;
+      // The create beside the file fails with nothing standing there.
+      inject_fault(FAULT_OPEN, 1);
+    }
+  };
+  RunResult r = run_editor(spec);
+  const std::string copy = std::string(home) + "/notes.txt.save";
+  EXPECT_FALSE(r.exists("notes.txt.save"));
+  EXPECT_EQ(r.file(copy), "new old\r\n");
+  EXPECT_NE(r.err.find(copy), std::string::npos) << r.err;
+  unlink(copy.c_str());
+  rmdir(home);
+}
+
+}  // namespace

@@ -1,0 +1,302 @@
+// A long stream of random keys (moving, typing, deleting, undeleting,
+// selecting, cutting and pasting) on texts from empty to nearly full, with
+// the text-model invariants and the screen checked after every key.
+//
+// The seed is fixed; KOVRA_RANDOM_SEED=n runs another stream, and a
+// failure names the seed and the keys that led to it.
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "input/main_loop.h"
+#include "platform/bios.h"
+#include "screen/display.h"
+#include "screen/window.h"
+#include "tests/harness/harness.h"
+#include "text/text_buffer.h"
+
+namespace {
+
+constexpr uint32_t DEFAULT_SEED = 20261221;
+
+uint32_t seed_from_environment() {
+  const char* text = std::getenv("KOVRA_RANDOM_SEED");
+  if (!text || !*text) return DEFAULT_SEED;
+  return static_cast<uint32_t>(std::strtoul(text, nullptr, 10));
+}
+
+// ---- Texts ----
+
+// How lines end. A lone CR and a lone LF are never mixed in one text:
+// deleting what stands between them would make them one CR LF with the
+// cursor inside it, a state no command is meant to reach.
+enum class LineEnds { PC, MAC, UNIX };  // CR LF; CR alone; LF alone (an ordinary byte)
+
+std::string random_text(std::mt19937& random, size_t size, LineEnds ends) {
+  static const char* const words[] = {"the", "a", "quick", "fox", "x=1,", "y;", "tab:", "jumps", "over",
+                                      "lazy", "dog", "0123456789", "abcdefghijklmnopqrstuvwxyz"};
+  static const char odd[] = {0x1A, 0x01, 0x1B, 0x7F, '\x82', '\xDB', '\xFF', 0x00};
+  const char* line_end = ends == LineEnds::PC ? "\r\n" : ends == LineEnds::MAC ? "\r" : "\n";
+  std::string text;
+  while (text.size() < size) {
+    int shape = static_cast<int>(random() % 20);
+    if (shape == 0) {
+      text.append(300 + random() % 200, 'L');  // longer than a screen and than an undelete store
+    } else if (shape != 1) {                   // shape 1: an empty line
+      int count = static_cast<int>(random() % 14);
+      for (int i = 0; i < count; ++i) {
+        text += words[random() % std::size(words)];
+        text += random() % 6 == 0 ? '\t' : ' ';
+      }
+    }
+    if (random() % 8 == 0) text += odd[random() % sizeof odd];
+    text += line_end;
+  }
+  text.resize(size);
+  return text;
+}
+
+// ---- Keys ----
+
+struct KeyChoice {
+  const char* name;  // as a script names it
+  int weight;
+};
+
+// Keys of the movement, typing, delete and select tables; the function
+// keys are those of set 0, which the generator keeps in force.
+const KeyChoice movement_keys[] = {
+    {"<Home>", 3},   {"<End>", 3},     {"<Up>", 8},      {"<Down>", 8},     {"<Left>", 8},
+    {"<Right>", 8},  {"<PgUp>", 2},    {"<PgDn>", 2},    {"<C-Left>", 3},   {"<C-Right>", 3},
+    {"<C-End>", 2},  {"<C-Home>", 2},  {"<C-PgUp>", 1},  {"<C-PgDn>", 1},   {"<M-1>", 1},
+    {"<M-2>", 1},    {"<C-Up>", 1},    {"<C-Down>", 1},
+};
+const KeyChoice editing_keys[] = {
+    {"a", 10},      {"Z", 3},        {" ", 8},         {"<Tab>", 3},      {",", 2},
+    {"<Enter>", 5}, {"<C-m>", 1},    {"<C-j>", 1},     {"<Esc>", 1},      {"<C-a>", 1},
+    {"\xE9", 1},    {"\xFF", 1},     {"<BS>", 6},      {"<C-BS>", 1},     {"<C-h>", 1},
+    {"<Del>", 6},   {"<Ins>", 1},    {"<F1>", 3},      {"<F2>", 2},       {"<F3>", 2},
+    {"<F5>", 2},    {"<F6>", 2},     {"<F7>", 2},      {"<F8>", 2},       {"<F9>", 2},
+    {"<F10>", 2},   {"<Paste:pasted\nlines\r\nhere\r>", 1},
+};
+const KeyChoice idle_keys[] = {
+    {"<S-F1>", 1}, {"<C-F5>", 1}, {"<M-x>", 1}, {"<0x0000>", 1}, {"<0x8500>", 1},
+};
+
+const char* pick(std::mt19937& random, const KeyChoice* choices, size_t count) {
+  int total = 0;
+  for (size_t i = 0; i < count; ++i) total += choices[i].weight;
+  int r = static_cast<int>(random() % static_cast<uint32_t>(total));
+  for (size_t i = 0; i < count; ++i) {
+    if ((r -= choices[i].weight) < 0) return choices[i].name;
+  }
+  return choices[0].name;
+}
+
+// A script that starts by stepping to set 0 and, whenever it steps away
+// (Alt, Alt-Fn), steps on round to set 0 before the next function key.
+std::vector<std::string> random_keys(std::mt19937& random, int count, bool hook, LineEnds ends) {
+  std::vector<std::string> keys = {"<M-F1>"};
+  while (static_cast<int>(keys.size()) < count) {
+    int kind = static_cast<int>(random() % 100);
+    if (kind < 2) {
+      std::string step = hook && random() % 2 ? "<Alt>" : "<M-F" + std::to_string(1 + random() % 10) + ">";
+      keys.push_back(step);
+      if (random() % 2) keys.push_back("<F1>");  // Select is F1 in set 1 as well
+      keys.push_back(step);
+      keys.push_back(step);
+    } else if (kind < 40) {
+      std::string key = pick(random, movement_keys, std::size(movement_keys));
+      // Without the hook these are dropped unread, which would put the
+      // failure report's key list out of step.
+      if (!hook && (key == "<C-Up>" || key == "<C-Down>")) continue;
+      keys.push_back(key);
+    } else if (kind < 97) {
+      std::string key = pick(random, editing_keys, std::size(editing_keys));
+      if (ends == LineEnds::MAC && key == "<C-j>") continue;  // an LF typed after a lone CR joins it
+      keys.push_back(key);
+    } else {
+      keys.emplace_back(pick(random, idle_keys, std::size(idle_keys)));
+    }
+  }
+  return keys;
+}
+
+// ---- Invariants, from the text itself ----
+
+// The line rules, taken afresh from the text model rather than from the
+// editor's own routines.
+Offset part_line_start(const uint8_t* t, Offset end, Offset o) {
+  if (o == 0) return 0;
+  Offset cr = o - 1;
+  while (cr > 0 && t[cr] != CR) --cr;
+  if (t[cr] != CR) return 0;
+  Offset s = cr + 1;
+  if (s < end && t[s] == LF) ++s;
+  return s;
+}
+
+int screen_column(const uint8_t* t, Offset end, Offset cursor, int scroll, int columns) {
+  int a = 0;
+  for (uint32_t o = part_line_start(t, end, cursor); o < cursor; ++o) a = t[o] == TAB ? (a | 7) + 1 : a + 1;
+  int c = a > scroll ? a - scroll : 0;
+  return c >= columns ? columns - 1 : c;
+}
+
+std::string state_problem() {
+  const uint8_t* t = edit.text_block;
+  Offset end = edit.text_end;
+  std::ostringstream problem;
+  if (edit.cursor_offset > end) problem << "cursor beyond the text; ";
+  // Text cut or pasted across a line break can leave a lone CR, and an LF
+  // typed or pasted after it then joins it into one CR LF; the window may
+  // then start between the two, just after a break, which is let pass.
+  Offset top = edit.window_top;
+  bool after_break = top > 0 && top <= end && t[top - 1] == CR;
+  if (top > end || (part_line_start(t, end, top) != top && !after_break)) problem << "window_top not a line start; ";
+  if (edit.scroll_columns % SCROLL_STEP != 0 || edit.scroll_columns > MAX_SCROLL) problem << "bad scroll_columns; ";
+  if (!problem.str().empty()) return problem.str();
+  int breaks = 0;
+  if (edit.window_top > edit.cursor_offset) {
+    breaks = -1;
+  } else {
+    for (Offset o = edit.window_top; o < edit.cursor_offset; ++o) breaks += t[o] == CR;
+  }
+  if (breaks != cursor_row()) problem << "row " << int(cursor_row()) << " but " << breaks << " line breaks above; ";
+  if (cursor_row() > display.last_text_row) problem << "row below the window; ";
+  int column = screen_column(t, end, edit.cursor_offset, edit.scroll_columns, display.screen_columns);
+  if (column != cursor_col()) problem << "column " << int(cursor_col()) << " but the text gives " << column << "; ";
+  return problem.str();
+}
+
+// The window as shown, then as a fresh draw shows it. A window redraw the
+// loop has put off (keys waiting) is served first: only then must they match.
+//
+// Two lags are the design's own and are let pass: in select mode an edit
+// redraws only the cursor's line, so the highlight of other rows may trail
+// (the anchor does not move with the text); and while the cursor is on the
+// last line, "[End of file]" may trail a line that has just grown past, or
+// shrunk back within, the right edge.
+bool between_cr_and_lf(Offset o) {
+  return o > 0 && o < edit.text_end && edit.text_block[o - 1] == CR && edit.text_block[o] == LF;
+}
+
+std::string screen_problem() {
+  // A window or cursor inside a joined CR LF (see state_problem) draws the
+  // LF as a character in one routine and as part of the break in another.
+  if (between_cr_and_lf(edit.window_top) || between_cr_and_lf(edit.cursor_offset)) {
+    draw_window();
+    key_dispatch.redraw_request = 0;
+    return {};
+  }
+  if (key_dispatch.redraw_request & REDRAW_WINDOW) {
+    draw_window();
+    key_dispatch.redraw_request = 0;
+    return {};
+  }
+  size_t columns = bios_screen_columns();
+  size_t rows = static_cast<size_t>(display.last_text_row) + 1;
+  std::vector<uint8_t> shown(bios_video_memory(), bios_video_memory() + rows * columns * 2);
+  draw_window();
+  const uint8_t* fresh = bios_video_memory();
+  bool on_last_line = true;
+  for (Offset o = edit.cursor_offset; o < edit.text_end; ++o) on_last_line &= edit.text_block[o] != CR;
+  for (size_t row = 0; row < rows; ++row) {
+    if (on_last_line && row > cursor_row()) break;
+    bool attributes_count = edit.select_mode == 0 || row == cursor_row();
+    for (size_t col = 0; col < columns; ++col) {
+      size_t i = (row * columns + col) * 2;
+      if (shown[i] == fresh[i] && (shown[i + 1] == fresh[i + 1] || !attributes_count)) continue;
+      // Characters, then the attributes as '.' normal, '#' inverse, '?' other.
+      auto row_text = [&](const uint8_t* cells) {
+        std::string text, marks;
+        for (size_t c = 0; c < columns; ++c) {
+          text += static_cast<char>(cells[(row * columns + c) * 2]);
+          uint8_t a = cells[(row * columns + c) * 2 + 1];
+          marks += a == display.normal_attr ? '.' : a == display.inverse_attr ? '#' : '?';
+        }
+        return text + "|\n         |" + marks;
+      };
+      std::ostringstream problem;
+      problem << "window differs from a fresh draw at row " << row << " column " << col << "\n  shown: |"
+              << row_text(shown.data()) << "|\n  fresh: |" << row_text(fresh) << "|";
+      return problem.str();
+    }
+  }
+  return {};
+}
+
+struct Stream {
+  const char* label;
+  size_t text_size;
+  LineEnds ends;
+  int rows, columns;
+  bool hook;
+  bool type_ahead;
+  int keys;
+};
+
+void run_stream(const Stream& s, uint32_t seed) {
+  std::mt19937 random(seed ^ static_cast<uint32_t>(s.text_size * 2654435761u) ^ static_cast<uint32_t>(s.columns));
+  std::vector<std::string> keys = random_keys(random, s.keys, s.hook, s.ends);
+  std::string script;
+  for (const std::string& k : keys) script += k;
+
+  RunSpec spec;
+  spec.args = {"random.txt"};
+  if (s.text_size > 0) spec.files = {{"random.txt", random_text(random, s.text_size, s.ends)}};
+  spec.keys = script;
+  spec.rows = s.rows;
+  spec.columns = s.columns;
+  spec.any_size = true;
+  spec.keyboard_hook = s.hook;
+  spec.type_ahead = s.type_ahead;
+
+  int reads = 0;
+  std::string failure;
+  spec.at_key_read = [&] {
+    ++reads;
+    if (!failure.empty()) return;
+    std::string problem = state_problem();
+    if (problem.empty()) problem = screen_problem();
+    if (problem.empty()) return;
+    std::ostringstream report;
+    report << problem << "\n  after " << reads - 1 << " keys; window_top " << edit.window_top << ", cursor "
+           << edit.cursor_offset << ", text_end " << edit.text_end << ", scroll " << int(edit.scroll_columns)
+           << "\n  last keys:";
+    for (int i = std::max(0, reads - 13); i < reads - 1 && i < static_cast<int>(keys.size()); ++i) {
+      report << ' ' << keys[static_cast<size_t>(i)];
+    }
+    failure = report.str();
+  };
+  RunResult r = run_editor(spec);
+  EXPECT_EQ(failure, "") << s.label << ", seed " << seed;
+  EXPECT_FALSE(r.ended) << s.label << ": the stream ended the editor";
+  EXPECT_GT(reads, 0) << s.label;
+}
+
+TEST(RandomKeys, InvariantsAndScreenHoldAfterEveryKey) {
+  uint32_t seed = seed_from_environment();
+  const Stream streams[] = {
+      {"empty text, 80 columns", 0, LineEnds::PC, 25, 80, true, true, 2500},
+      {"small text, 80 columns", 600, LineEnds::PC, 25, 80, true, false, 2500},
+      {"medium text, 80 columns", 12000, LineEnds::PC, 25, 80, true, true, 2500},
+      {"nearly full text, 80 columns", 65533, LineEnds::PC, 25, 80, true, true, 2500},
+      {"lone CRs, 80 columns", 5000, LineEnds::MAC, 25, 80, true, false, 1500},
+      {"lone LFs, 80 columns", 3000, LineEnds::UNIX, 25, 80, true, true, 1500},
+      {"empty text, narrow", 0, LineEnds::PC, 12, 30, false, false, 2000},
+      {"medium text, narrow", 8000, LineEnds::PC, 12, 30, false, true, 2000},
+      {"nearly full text, narrow", 65400, LineEnds::PC, 12, 30, false, false, 2000},
+  };
+  for (const Stream& s : streams) {
+    SCOPED_TRACE(s.label);
+    run_stream(s, seed);
+  }
+}
+
+}  // namespace

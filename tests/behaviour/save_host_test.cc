@@ -1,0 +1,391 @@
+// Saving against what a real system does: symbolic links and chains of
+// them, kept permission bits and owners, hard links, a directory the user
+// may not write, a disk that fills up, and a process that dies at any step
+// of a save. Failures that need process-wide settings (a file-size limit,
+// another user, a crash) run in a child process.
+#include <gtest/gtest.h>
+#include <grp.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "platform/posix/faults.h"
+#include "platform/posix/save_file.h"
+#include "platform/virtual/virtual_host.h"
+#include "tests/harness/harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kStatusRow = 23;
+constexpr uid_t kNobody = 65534;
+const std::string kExit = "<F10>";
+const std::string kOld = "old text\r\n";
+const std::string kNew = "new old text\r\n";
+const char kDiskFull[] = " Unable to write modified file.  The disk is full.";
+
+struct TempDir {
+  std::string path;
+  TempDir() {
+    char name[] = "/tmp/kovra-save-XXXXXX";
+    if (mkdtemp(name) != nullptr) path = name;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+  std::string operator/(const std::string& name) const { return path + "/" + name; }
+};
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+void write_file(const std::string& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << content;
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+struct stat stat_of(const std::string& path) {
+  struct stat st = {};
+  lstat(path.c_str(), &st);
+  return st;
+}
+
+std::string status_message(const RunResult& r) {
+  std::string row = r.row_text(kStatusRow);
+  return row.substr(0, row.find_last_not_of(' ') + 1);
+}
+
+// Types "new " at the start of the file and exits; faults are armed just
+// before Exit is read.
+RunResult save_through_editor(std::vector<std::string> args, FaultPoint point = FAULT_POINT_COUNT,
+                              int nth = 0,
+                              std::vector<std::pair<std::string, std::string>> env = {}) {
+  RunSpec spec;
+  spec.args = std::move(args);
+  spec.env = std::move(env);
+  spec.keys = "new " + kExit;
+  bool armed = false;
+  spec.at_key_read = [&] {
+    if (!armed && virtual_host_keys_left() == 1) {
+      armed = true;
+      if (point != FAULT_POINT_COUNT) inject_fault(point, nth);
+    }
+  };
+  return run_editor(spec);
+}
+
+// Runs body in a child process and returns its exit status; a child that
+// is killed gives 128 plus the signal.
+int in_child(const std::function<int()>& body) {
+  std::fflush(nullptr);
+  pid_t pid = fork();
+  if (pid == 0) _exit(body());
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// In a child: prints what went wrong, since its test results stay there.
+int failed(const char* what) {
+  std::fprintf(stderr, "child: %s\n", what);
+  return 1;
+}
+
+TEST(SaveHost, ASymbolicLinkStaysALinkAndItsTargetGetsTheText) {
+  struct LinkCase {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> links;  // name, points to
+    std::string name;                                         // the name edited
+    std::string target;
+    std::string backup;
+  } cases[] = {
+      {"one link", {{"link.txt", "real.txt"}}, "link.txt", "real.txt", "real.BAK"},
+      {"a chain of two", {{"a.txt", "b.txt"}, {"b.txt", "real.txt"}}, "a.txt", "real.txt",
+       "real.BAK"},
+      {"into another directory", {{"ln", "sub/deep.txt"}}, "ln", "sub/deep.txt", "sub/deep.BAK"},
+      {"a chain through another directory",
+       {{"top", "sub/mid"}, {"sub/mid", "deep.txt"}}, "top", "sub/deep.txt", "sub/deep.BAK"},
+  };
+  for (const LinkCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    fs::create_directory(dir / "sub");
+    write_file(dir / c.target, kOld);
+    for (const auto& [name, to] : c.links) ASSERT_EQ(symlink(to.c_str(), (dir / name).c_str()), 0);
+    RunResult r = save_through_editor({"-b", dir / c.name});
+    EXPECT_TRUE(r.ended);
+    for (const auto& [name, to] : c.links) {
+      EXPECT_TRUE(S_ISLNK(stat_of(dir / name).st_mode)) << name;
+      EXPECT_EQ(fs::read_symlink(dir / name).string(), to);
+    }
+    EXPECT_EQ(read_file(dir / c.target), kNew);
+    EXPECT_EQ(read_file(dir / c.backup), kOld);
+    EXPECT_FALSE(exists(dir / (c.name + ".$$$")));
+    EXPECT_FALSE(exists(dir / "real.$$$"));
+    EXPECT_FALSE(exists(dir / "sub/deep.$$$"));
+    EXPECT_EQ(r.handles_open, 0);
+  }
+}
+
+TEST(SaveHost, ADanglingLinkGetsItsTargetCreated) {
+  TempDir dir;
+  ASSERT_EQ(symlink("missing.txt", (dir / "link.txt").c_str()), 0);
+  RunSpec spec;
+  spec.args = {dir / "link.txt"};
+  spec.keys = "hello" + kExit;
+  RunResult r = run_editor(spec);
+  EXPECT_TRUE(r.ended);
+  EXPECT_TRUE(S_ISLNK(stat_of(dir / "link.txt").st_mode));
+  EXPECT_EQ(read_file(dir / "missing.txt"), "hello");
+}
+
+TEST(SaveHost, PermissionBitsAndOwnerAreKept) {
+  const mode_t modes[] = {0640, 0600, 0664, 0755};
+  for (mode_t mode : modes) {
+    SCOPED_TRACE(mode);
+    TempDir dir;
+    write_file(dir / "notes.txt", kOld);
+    ASSERT_EQ(chmod((dir / "notes.txt").c_str(), mode), 0);
+    bool other_owner = geteuid() == 0;
+    if (other_owner) {
+      ASSERT_EQ(chown((dir / "notes.txt").c_str(), kNobody, kNobody), 0);
+    }
+    struct stat before = stat_of(dir / "notes.txt");
+    RunResult r = save_through_editor({dir / "notes.txt"});
+    EXPECT_TRUE(r.ended);
+    struct stat after = stat_of(dir / "notes.txt");
+    EXPECT_EQ(read_file(dir / "notes.txt"), kNew);
+    EXPECT_EQ(after.st_mode & 07777, mode);
+    EXPECT_EQ(after.st_uid, before.st_uid);
+    EXPECT_EQ(after.st_gid, before.st_gid);
+    EXPECT_NE(after.st_ino, before.st_ino);  // replaced, not rewritten
+    EXPECT_EQ(last_save_way(), SaveWay::REPLACE);
+  }
+}
+
+TEST(SaveHost, AFileWithTwoHardLinksIsRewrittenInPlace) {
+  for (bool backup : {false, true}) {
+    SCOPED_TRACE(backup ? "with /B" : "without /B");
+    TempDir dir;
+    write_file(dir / "a.txt", kOld);
+    ASSERT_EQ(link((dir / "a.txt").c_str(), (dir / "b.txt").c_str()), 0);
+    struct stat before = stat_of(dir / "a.txt");
+    std::vector<std::string> args = {dir / "a.txt"};
+    if (backup) args.insert(args.begin(), "-b");
+    RunResult r = save_through_editor(args);
+    EXPECT_TRUE(r.ended);
+    EXPECT_EQ(last_save_way(), SaveWay::IN_PLACE);
+    EXPECT_EQ(read_file(dir / "a.txt"), kNew);
+    EXPECT_EQ(read_file(dir / "b.txt"), kNew);
+    EXPECT_EQ(stat_of(dir / "a.txt").st_ino, before.st_ino);
+    EXPECT_EQ(stat_of(dir / "a.txt").st_nlink, 2u);
+    EXPECT_FALSE(exists(dir / "a.$$$"));
+    EXPECT_EQ(exists(dir / "a.BAK"), backup);
+    if (backup) {
+      EXPECT_EQ(read_file(dir / "a.BAK"), kOld);
+      EXPECT_NE(stat_of(dir / "a.BAK").st_ino, before.st_ino);  // a copy, not a link
+    }
+  }
+}
+
+TEST(SaveHost, AShorterTextInPlaceLeavesNoTail) {
+  TempDir dir;
+  write_file(dir / "a.txt", std::string(5000, 'x'));
+  ASSERT_EQ(link((dir / "a.txt").c_str(), (dir / "b.txt").c_str()), 0);
+  RunSpec spec;
+  spec.args = {dir / "a.txt"};
+  spec.keys = "<C-PgDn><End><C-PgUp>";
+  for (int i = 0; i < 10; ++i) spec.keys += "<Del>";
+  spec.keys += kExit;
+  RunResult r = run_editor(spec);
+  EXPECT_TRUE(r.ended);
+  EXPECT_TRUE(read_file(dir / "b.txt") == std::string(4990, 'x'))
+      << read_file(dir / "b.txt").size() << " bytes";
+}
+
+TEST(SaveHost, InPlaceFailuresPutTheOldTextBack) {
+  const std::pair<FaultPoint, int> faults[] = {
+      {FAULT_WRITE_ERROR, 1}, {FAULT_WRITE_SHORT, 1}, {FAULT_FSYNC, 1}, {FAULT_CLOSE, 1}};
+  for (const auto& [point, nth] : faults) {
+    SCOPED_TRACE(point);
+    TempDir dir;
+    write_file(dir / "a.txt", kOld);
+    ASSERT_EQ(link((dir / "a.txt").c_str(), (dir / "b.txt").c_str()), 0);
+    RunResult r = save_through_editor({dir / "a.txt"}, point, nth);
+    EXPECT_FALSE(r.ended);
+    EXPECT_EQ(r.beeps, 1);
+    EXPECT_EQ(read_file(dir / "b.txt"), kOld);
+    EXPECT_FALSE(exists(dir / "a.$$$"));
+  }
+}
+
+TEST(SaveHost, LinksRefusedForTheBackupGiveACopy) {
+  TempDir dir;
+  write_file(dir / "notes.txt", kOld);
+  chmod((dir / "notes.txt").c_str(), 0640);
+  RunResult r = save_through_editor({"-b", dir / "notes.txt"}, FAULT_LINK, 1);
+  EXPECT_TRUE(r.ended);
+  EXPECT_EQ(read_file(dir / "notes.txt"), kNew);
+  EXPECT_EQ(read_file(dir / "notes.BAK"), kOld);
+  EXPECT_EQ(stat_of(dir / "notes.BAK").st_mode & 0777, 0640u);
+}
+
+// The disk fills up: a file-size limit makes the write come up short.
+TEST(SaveHost, AFullDiskLeavesTheOldFileAndNoScratchFile) {
+  for (bool hard_link : {false, true}) {
+    SCOPED_TRACE(hard_link ? "in place" : "replaced");
+    TempDir dir;
+    write_file(dir / "notes.txt", kOld);
+    if (hard_link) link((dir / "notes.txt").c_str(), (dir / "other.txt").c_str());
+    int status = in_child([&] {
+      signal(SIGXFSZ, SIG_IGN);
+      struct rlimit limit = {20, 20};
+      if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return failed("setrlimit");
+      RunSpec spec;
+      spec.args = {dir / "notes.txt"};
+      spec.keys = std::string(40, 'x') + kExit;
+      RunResult r = run_editor(spec);
+      if (r.ended) return failed("the editor ended");
+      if (status_message(r) != kDiskFull) return failed(status_message(r).c_str());
+      if (r.beeps != 1) return failed("not one beep");
+      return 0;
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(read_file(dir / "notes.txt"), kOld);
+    EXPECT_EQ(stat_of(dir / "notes.txt").st_size, static_cast<off_t>(kOld.size()));
+    EXPECT_FALSE(exists(dir / "notes.$$$"));
+  }
+}
+
+// A writable file in a directory the user may not write: saved in place,
+// with the copy of the old text kept in the home directory meanwhile.
+class ReadOnlyDirectory : public ::testing::Test {
+ protected:
+  TempDir dir, home, runs;
+  std::string file;
+
+  void SetUp() override {
+    file = dir / "f.txt";
+    write_file(file, kOld);
+    if (geteuid() == 0) {
+      chmod(dir.path.c_str(), 0755);
+      chown(file.c_str(), kNobody, kNobody);
+      chown(home.path.c_str(), kNobody, kNobody);
+      chown(runs.path.c_str(), kNobody, kNobody);
+    } else {
+      chmod(dir.path.c_str(), 0555);
+    }
+  }
+  void TearDown() override { chmod(dir.path.c_str(), 0755); }
+
+  // In a child, as an unprivileged user when running as root.
+  int save_as_user(int crash_at) {
+    return in_child([&] {
+      if (geteuid() == 0) {
+        if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) {
+          return failed("could not become nobody");
+        }
+      }
+      setenv("TMPDIR", runs.path.c_str(), 1);
+      RunResult r = save_through_editor({file}, crash_at > 0 ? FAULT_CRASH : FAULT_POINT_COUNT,
+                                        crash_at, {{"HOME", home.path}});
+      if (!r.ended) return failed(status_message(r).c_str());
+      if (last_save_way() != SaveWay::IN_PLACE) return failed("not saved in place");
+      return 0;
+    });
+  }
+};
+
+TEST_F(ReadOnlyDirectory, TheFileIsSavedInPlaceAndTheCopyGoesAfterwards) {
+  ino_t inode = stat_of(file).st_ino;
+  EXPECT_EQ(save_as_user(0), 0);
+  EXPECT_EQ(read_file(file), kNew);
+  EXPECT_EQ(stat_of(file).st_ino, inode);
+  EXPECT_FALSE(exists(dir / "f.$$$"));
+  EXPECT_FALSE(exists(home / "f.$$$"));
+}
+
+TEST_F(ReadOnlyDirectory, ACrashAtAnyStepLeavesTheOldTextSomewhere) {
+  bool completed = false;
+  int mid_rewrite = 0;
+  for (int nth = 1; nth < 200 && !completed; ++nth) {
+    SCOPED_TRACE(nth);
+    write_file(file, kOld);
+    if (geteuid() == 0) chown(file.c_str(), kNobody, kNobody);
+    std::error_code ignored;
+    fs::remove(home / "f.$$$", ignored);
+    int status = save_as_user(nth);
+    ASSERT_TRUE(status == 0 || status == SAVE_CRASH_STATUS) << status;
+    completed = status == 0;
+    std::string now = read_file(file);
+    if (completed) {
+      EXPECT_EQ(now, kNew);
+    } else if (now != kOld) {
+      // Mid-rewrite: the flushed copy of the old text stands in the home
+      // directory until the new text is on disk.
+      EXPECT_EQ(read_file(home / "f.$$$"), kOld) << "file holds " << now;
+      ++mid_rewrite;
+    }
+  }
+  EXPECT_TRUE(completed);
+  EXPECT_GT(mid_rewrite, 0);  // the window was reached
+}
+
+// The usual way: from the moment the name exists it holds the old text or
+// the new one, whichever step the process dies after.
+TEST(SaveHost, ACrashAtAnyStepLeavesTheOldOrTheNewText) {
+  for (bool backup : {false, true}) {
+    SCOPED_TRACE(backup ? "with /B" : "without /B");
+    TempDir dir, runs;
+    bool completed = false;
+    int crashes = 0;
+    for (int nth = 1; nth < 100 && !completed; ++nth) {
+      SCOPED_TRACE(nth);
+      write_file(dir / "notes.txt", kOld);
+      write_file(dir / "notes.BAK", "older");
+      int status = in_child([&] {
+        setenv("TMPDIR", runs.path.c_str(), 1);
+        std::vector<std::string> args = {dir / "notes.txt"};
+        if (backup) args.insert(args.begin(), "-b");
+        RunResult r = save_through_editor(args, FAULT_CRASH, nth);
+        return r.ended ? 0 : failed(status_message(r).c_str());
+      });
+      ASSERT_TRUE(status == 0 || status == SAVE_CRASH_STATUS) << status;
+      completed = status == 0;
+      crashes += status == SAVE_CRASH_STATUS;
+      std::string now = read_file(dir / "notes.txt");
+      EXPECT_TRUE(now == kOld || now == kNew) << now;
+      if (completed) {
+        EXPECT_EQ(now, kNew);
+      }
+      std::string kept = read_file(dir / "notes.BAK");
+      EXPECT_TRUE(kept == "older" || (backup && kept == kOld)) << kept;
+    }
+    EXPECT_TRUE(completed);
+    EXPECT_GT(crashes, 4);
+    EXPECT_FALSE(exists(dir / "notes.$$$"));
+  }
+}
+
+}  // namespace

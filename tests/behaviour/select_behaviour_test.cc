@@ -1,0 +1,164 @@
+// "Select", "Cut" and "Paste" (F1 to F3 of the first key set), through the
+// real main loop.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+#include "tests/harness/harness.h"
+
+namespace {
+
+constexpr int STATUS_ROW = 23;
+constexpr uint8_t NORMAL = 0x07;
+constexpr uint8_t INVERSE = 0x70;
+const char TO_EDITING_SET[] = "<M-F1>";
+const char EXIT_FROM_EDITING_SET[] = "<M-F1><M-F1><F10>";
+
+struct Outcome {
+  RunResult screen;
+  std::string file;
+};
+
+Outcome edit_file(const std::string& text, const std::string& keys) {
+  RunSpec spec;
+  spec.files = {{"t.txt", text}};
+  spec.args = {"t.txt"};
+  spec.keys = TO_EDITING_SET + keys;
+  Outcome out;
+  out.screen = run_editor(spec);
+  spec.keys += EXIT_FROM_EDITING_SET;
+  out.file = run_editor(spec).file("t.txt");
+  return out;
+}
+
+std::string repeat(const std::string& keys, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += keys;
+  return s;
+}
+
+std::string trimmed(const std::string& row) {
+  size_t end = row.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : row.substr(0, end + 1);
+}
+
+std::string filler(size_t size) {
+  std::string s;
+  while (s.size() < size) s += std::string(79, 'x') + "\r\n";
+  s.resize(size);
+  return s;
+}
+
+struct SelectCase {
+  const char* name;
+  std::string text;
+  std::string keys;
+  std::string file;
+  int row;
+  int col;
+};
+
+void PrintTo(const SelectCase& c, std::ostream* os) { *os << c.name; }
+
+class SelectCutPaste : public testing::TestWithParam<SelectCase> {};
+
+TEST_P(SelectCutPaste, LeavesTextAndCursor) {
+  const SelectCase& c = GetParam();
+  Outcome out = edit_file(c.text, c.keys);
+  EXPECT_EQ(out.file, c.file);
+  EXPECT_EQ(out.screen.cursor_row, c.row);
+  EXPECT_EQ(out.screen.cursor_col, c.col);
+}
+
+const std::string RIGHT3 = repeat("<Right>", 3);
+const std::string LEFT3 = repeat("<Left>", 3);
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, SelectCutPaste,
+    testing::Values(
+        SelectCase{"CutRightOfTheAnchor", "abcdef", "<F1>" + RIGHT3 + "<F2>", "def", 0, 0},
+        SelectCase{"CutLeftOfTheAnchor", "abcdef", "<End><Left><F1>" + LEFT3 + "<F2>", "abf", 0, 2},
+        SelectCase{"PasteAfterCut", "abcdef", "<F1>" + RIGHT3 + "<F2><End><F3>", "defabc", 0, 6},
+        SelectCase{"PasteTwice", "abc", "<F1><Right><F2><End><F3><F3>", "bcaa", 0, 4},
+        SelectCase{"PasteInsertsInOverstrikeToo", "abc", "<F1><Right><F2><Ins><F3>", "abc", 0, 1},
+        SelectCase{"LineBreaksAreCutAndPasted", "ab\r\ncd\r\nef", "<Right><F1><Down><F2><Down><End><F3>",
+                   "ad\r\nefb\r\nc", 2, 1},
+        // An empty Cut empties the paste buffer and leaves select mode on.
+        SelectCase{"EmptyCutKeepsSelectMode", "abcdef", "<F1><Right><F2><F1><F2><F3><Right><F2><F3>", "bcdef", 0,
+                   1},
+        SelectCase{"SecondSelectEndsSelectMode", "abc", "<F1><Right><F1><F2>x", "axbc", 0, 2}),
+    [](const testing::TestParamInfo<SelectCase>& info) { return std::string(info.param.name); });
+
+// Text deleted in select mode can leave the anchor past the end of the
+// text; Cut then takes only bytes of the text.
+INSTANTIATE_TEST_SUITE_P(
+    AnchorPastTheEnd, SelectCutPaste,
+    testing::Values(
+        SelectCase{"AfterBackspace", "abcdef", "<End><F1><BS><BS><BS><F2>x", "abcx", 0, 4},
+        SelectCase{"AfterDel", "abcdef", "<End><F1><Home><Del><Del><F2><F3>", "cdef", 0, 4},
+        SelectCase{"AfterDelW", "foo bar", "<End><F1><Home><F5><F2><F3>", "bar", 0, 3},
+        SelectCase{"AfterDelEol", "abcdef", "<End><F1><Home><Right><F7><F2><F3>", "a", 0, 1},
+        SelectCase{"AfterDelL", "abc\r\ndef", "<Down><End><F1><F9><Up><F2><F3>", "abc\r\n", 1, 0}),
+    [](const testing::TestParamInfo<SelectCase>& info) { return std::string(info.param.name); });
+
+struct MessageCase {
+  const char* name;
+  std::string keys;
+  std::string message;
+};
+
+void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
+
+class SelectMessages : public testing::TestWithParam<MessageCase> {};
+
+TEST_P(SelectMessages, ShowTheMessageAndKeepTheText) {
+  Outcome out = edit_file("abcdef", GetParam().keys);
+  EXPECT_EQ(trimmed(out.screen.row_text(STATUS_ROW)), GetParam().message);
+  EXPECT_EQ(out.screen.beeps, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, SelectMessages,
+    testing::Values(MessageCase{"SelectStarts", "<F1>", " Selection started."},
+                    MessageCase{"CutWithoutSelect", "<F2>", " Use Select before using Cut."},
+                    MessageCase{"CutWithoutMoving", "<F1><F2>", " Nothing to cut."},
+                    MessageCase{"PasteWhenEmpty", "<F3>", " Nothing to paste. Use Select to select a range of text."},
+                    MessageCase{"EmptyCutEmptiesThePasteBuffer", "<F1><Right><F2><F1><F2><F3>",
+                                " Nothing to paste. Use Select to select a range of text."}),
+    [](const testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
+
+TEST(SelectScreen, TheSelectionIsHighlightedUpToTheCursor) {
+  Outcome out = edit_file("abcdef", "<F1><Right><Right>");
+  EXPECT_EQ(out.screen.attr(0, 0), INVERSE);
+  EXPECT_EQ(out.screen.attr(0, 1), INVERSE);
+  EXPECT_EQ(out.screen.attr(0, 2), NORMAL);
+}
+
+TEST(SelectScreen, SelectTwiceHighlightsNothing) {
+  Outcome out = edit_file("abcdef", "<F1><Right><Right><F1>");
+  for (int col = 0; col < 6; ++col) EXPECT_EQ(out.screen.attr(0, col), NORMAL) << col;
+  EXPECT_EQ(trimmed(out.screen.row_text(0)), "abcdef[End of file]");
+}
+
+TEST(SelectScreen, CutKeepsTheCursorsLineOnItsRow) {
+  std::string text;
+  for (int i = 0; i < 40; ++i) text += "line" + std::to_string(i) + "\r\n";
+  // The cursor stands on row 22 with line9 on row 0; Cut takes line30 and
+  // the cursor's line is laid on row 21, kept within the band (row 20).
+  Outcome out = edit_file(text, repeat("<Down>", 31) + "<F1><Up><F2>");
+  EXPECT_EQ(out.screen.cursor_row, 20);
+  EXPECT_EQ(trimmed(out.screen.row_text(20)), "line31");
+  EXPECT_EQ(trimmed(out.screen.row_text(19)), "line29");
+}
+
+TEST(SelectFullText, PasteThatDoesNotFitChangesNothing) {
+  const std::string tail = filler(65530);
+  Outcome out = edit_file("abc" + tail, "<F1>" + RIGHT3 + "<F2>12345<F3>");
+  EXPECT_EQ(trimmed(out.screen.row_text(STATUS_ROW)), " The file is too large to insert this text.");
+  EXPECT_EQ(out.screen.cursor_row, 0);
+  EXPECT_EQ(out.screen.cursor_col, 5);
+  EXPECT_EQ(out.file, "12345" + tail);
+}
+
+}  // namespace

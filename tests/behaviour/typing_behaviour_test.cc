@@ -1,0 +1,212 @@
+// Typing, overstrike, Enter, word wrap, Del, Backspace and Ins, through
+// the real main loop on the virtual host.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/harness/harness.h"
+
+namespace {
+
+constexpr int STATUS_ROW = 23;  // 25 rows: window 0..22, then the status row
+const char FULL[] = " The file buffer is full.  Unable to insert any more text.";
+
+struct Outcome {
+  RunResult screen;  // after the keys, still editing
+  std::string file;  // t.txt after the keys and Exit
+};
+
+// Runs the keys on t.txt twice: once to look at the screen, once with Exit
+// (F10 of the starting key set) to see what is written.
+Outcome edit_file(const std::string& text, const std::string& keys,
+                  const std::vector<std::string>& switches = {}) {
+  RunSpec spec;
+  spec.files = {{"t.txt", text}};
+  spec.args = switches;
+  spec.args.push_back("t.txt");
+  spec.keys = keys;
+  Outcome out;
+  out.screen = run_editor(spec);
+  spec.keys = keys + "<F10>";
+  RunResult saved = run_editor(spec);
+  out.file = saved.file("t.txt");
+  return out;
+}
+
+std::string repeat(const std::string& keys, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s += keys;
+  return s;
+}
+
+std::string trimmed(const std::string& row) {
+  size_t end = row.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : row.substr(0, end + 1);
+}
+
+// Numbered lines of text, each with CR LF.
+std::string numbered_lines(int count) {
+  std::string s;
+  for (int i = 0; i < count; ++i) s += "line" + std::to_string(i) + "\r\n";
+  return s;
+}
+
+// Filler of exactly `size` bytes in lines of 79 characters.
+std::string filler(size_t size) {
+  std::string s;
+  while (s.size() < size) s += std::string(79, 'x') + "\r\n";
+  s.resize(size);
+  return s;
+}
+
+struct TypingCase {
+  const char* name;
+  std::string text;
+  std::vector<std::string> switches;
+  std::string keys;
+  std::string file;
+  int row;
+  int col;
+};
+
+void PrintTo(const TypingCase& c, std::ostream* os) { *os << c.name; }
+
+class Typing : public testing::TestWithParam<TypingCase> {};
+
+TEST_P(Typing, LeavesTextAndCursor) {
+  const TypingCase& c = GetParam();
+  Outcome out = edit_file(c.text, c.keys, c.switches);
+  EXPECT_EQ(out.file, c.file);
+  EXPECT_EQ(out.screen.cursor_row, c.row);
+  EXPECT_EQ(out.screen.cursor_col, c.col);
+  EXPECT_EQ(out.screen.beeps, 0);
+}
+
+const std::string X40 = std::string(40, 'x');
+const std::string Y38 = std::string(38, 'y');
+const std::string Y39 = std::string(39, 'y');
+
+INSTANTIATE_TEST_SUITE_P(
+    WordWrap, Typing,
+    testing::Values(
+        TypingCase{"WordMovesToTheNewLine", "", {"/W10"}, "hello worl", "hello \r\nworl", 1, 4},
+        TypingCase{"TypedBlankSplitsAfterItself", "", {"/W10"}, "hello wor ", "hello wor \r\n", 1, 0},
+        TypingCase{"NoBlankNeverWraps", "", {"/W10"}, "abcdefghijkl", "abcdefghijkl", 0, 12},
+        TypingCase{"RestOfTheLineMovesToo", "tail", {"/W10"}, "hello worl", "hello \r\nworltail", 1, 4},
+        // The cursor's screen column counts the TAB's width.
+        TypingCase{"TabWidthCountsTowardsTheWidth", "", {"/W10"}, "a b<Tab>cd", "a b\t\r\ncd", 1, 2},
+        TypingCase{"Width80Keeps79Columns", "", {"/W80"}, X40 + " " + Y38, X40 + " " + Y38, 0, 79},
+        TypingCase{"Width80WrapsThe80th", "", {"/W80"}, X40 + " " + Y39, X40 + " \r\n" + Y39, 1, 39},
+        TypingCase{"OverstrikeOverCharactersNeverWraps", "hello worldxyz", {"/W10"},
+                   "<Ins>" + repeat("<Right>", 9) + "Z", "hello worZdxyz", 0, 10}),
+    [](const testing::TestParamInfo<TypingCase>& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    InsertAndOverstrike, Typing,
+    testing::Values(
+        TypingCase{"InsertsBeforeTheCursor", "abc", {}, "<Right>XY", "aXYbc", 0, 3},
+        TypingCase{"OverstrikeReplacesThenAppends", "abc", {}, "<Ins>WXYZ", "WXYZ", 0, 4},
+        TypingCase{"OverstrikeNeverOverwritesTheLineBreak", "ab\r\ncd", {}, "<Ins>XYZ", "XYZ\r\ncd", 0, 3},
+        TypingCase{"InsTwiceInsertsAgain", "abc", {}, "<Ins><Ins>X", "Xabc", 0, 1},
+        TypingCase{"TabIsOneByte", "", {}, "ab<Tab>", "ab\t", 0, 8},
+        TypingCase{"ControlCharactersAreStored", "", {}, "<Esc><C-a>", "\x1b\x01", 0, 2},
+        TypingCase{"CtrlMBreaksTheLine", "ab", {}, "<End><C-m>", "ab\r\n", 1, 0}),
+    [](const testing::TestParamInfo<TypingCase>& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(
+    LineBreaks, Typing,
+    testing::Values(
+        TypingCase{"EnterSplitsTheLine", "abcdef", {}, "<Right><Right><Right><Enter>", "abc\r\ndef", 1, 0},
+        // wanted_column is 0 after Enter, so Down keeps column 0.
+        TypingCase{"EnterResetsTheWantedColumn", "abcdef\r\nxyzuvw", {},
+                   "<Right><Right><Right><Enter><Down>", "abc\r\ndef\r\nxyzuvw", 2, 0},
+        TypingCase{"NoAutomaticIndent", "  ab", {}, "<End><Enter>x", "  ab\r\nx", 1, 1},
+        TypingCase{"DelJoinsACrLf", "ab\r\ncd", {}, "<End><Del>", "abcd", 0, 2},
+        TypingCase{"DelJoinsALoneCr", "ab\rcd", {}, "<End><Del>", "abcd", 0, 2},
+        TypingCase{"DelRemovesAStrayLfAlone", "a\nb\r\nc", {}, "<Right><Del>", "ab\r\nc", 0, 1},
+        TypingCase{"DelAtTheEndDoesNothing", "ab", {}, "<End><Del>X", "abX", 0, 3},
+        TypingCase{"BackspaceJoinsWithTheLineAbove", "ab\r\ncd", {}, "<Down><BS>", "abcd", 0, 2},
+        TypingCase{"BackspaceJoinsAcrossALoneCr", "ab\rcd", {}, "<Down><BS>", "abcd", 0, 2},
+        TypingCase{"BackspaceErasesLeft", "abc", {}, "<End><BS>", "ab", 0, 2},
+        TypingCase{"BackspaceAtOffsetZeroDoesNothing", "ab", {}, "<BS>X", "Xab", 0, 1},
+        TypingCase{"BackspaceRemovesAWholeTab", "\tx", {}, "<Right><BS>", "x", 0, 0}),
+    [](const testing::TestParamInfo<TypingCase>& info) { return std::string(info.param.name); });
+
+TEST(TypingScreen, EnterOnTheLastRowScrollsByOneLine) {
+  Outcome out = edit_file(numbered_lines(30), repeat("<Down>", 22) + "<Enter>");
+  EXPECT_EQ(trimmed(out.screen.row_text(0)), "line1");
+  EXPECT_EQ(trimmed(out.screen.row_text(21)), "");
+  EXPECT_EQ(trimmed(out.screen.row_text(22)), "line22");
+  EXPECT_EQ(out.screen.cursor_row, 22);
+  EXPECT_EQ(out.screen.cursor_col, 0);
+}
+
+TEST(TypingScreen, BackspaceOnRowZeroScrollsTheWindowFirst) {
+  // Down 23 times scrolls line0 out of the window; Up 22 times brings the
+  // cursor to row 0 on line1 with line0 above the window.
+  Outcome out = edit_file(numbered_lines(30), repeat("<Down>", 23) + repeat("<Up>", 22) + "<BS>");
+  EXPECT_EQ(trimmed(out.screen.row_text(0)), "line0line1");
+  EXPECT_EQ(trimmed(out.screen.row_text(1)), "line2");
+  EXPECT_EQ(out.screen.cursor_row, 0);
+  EXPECT_EQ(out.screen.cursor_col, 5);
+  EXPECT_EQ(out.file.substr(0, 19), "line0line1\r\nline2\r\n");
+}
+
+TEST(TypingScreen, InsSwitchesTheIndicator) {
+  Outcome once = edit_file("abc", "<Ins>");
+  EXPECT_EQ(once.screen.row_text(STATUS_ROW).substr(69, 10), "Overstrike");
+  EXPECT_EQ(once.screen.row_text(STATUS_ROW).substr(0, 9), " Buffer: ");
+  Outcome twice = edit_file("abc", "<Ins><Ins>");
+  EXPECT_EQ(twice.screen.row_text(STATUS_ROW).substr(69, 10), "Insert    ");
+}
+
+TEST(TypingScreen, WrapRedrawsBothLines) {
+  Outcome out = edit_file("", "hello worl", {"/W10"});
+  EXPECT_EQ(trimmed(out.screen.row_text(0)), "hello");
+  EXPECT_EQ(trimmed(out.screen.row_text(1)), "worl[End of file]");
+}
+
+// With more than 65,532 bytes a wrap would leave too little room for the
+// line break, so the character goes in unwrapped.
+TEST(TypingFullText, WrapNeedsThreeBytesOfRoom) {
+  // The tenth character is typed at column 9; the text then has 65,532 or
+  // 65,533 bytes.
+  Outcome wraps = edit_file("\r\n" + filler(65520), "hello worl", {"/W10"});
+  EXPECT_EQ(wraps.file.substr(0, 14), "hello \r\nworl\r\n");
+  Outcome stays = edit_file("\r\n" + filler(65521), "hello worl", {"/W10"});
+  EXPECT_EQ(stays.file.substr(0, 12), "hello worl\r\n");
+  EXPECT_EQ(stays.screen.cursor_row, 0);
+  EXPECT_EQ(stays.screen.cursor_col, 10);
+  EXPECT_EQ(trimmed(stays.screen.row_text(STATUS_ROW)).substr(0, 9), " Buffer: ");
+}
+
+TEST(TypingFullText, EnterNeedsTwoBytesOfRoom) {
+  // 65,533 bytes: Enter fits and the text then holds 65,535 bytes.
+  const std::string text = filler(65533);
+  Outcome fits = edit_file(text, "<Enter>");
+  EXPECT_EQ(fits.file, "\r\n" + text);
+  EXPECT_EQ(fits.screen.cursor_row, 1);
+  // 65,534 bytes (one typed): Enter fails with the message, nothing moves.
+  Outcome full = edit_file(text, "a<Enter>");
+  EXPECT_EQ(full.file, "a" + text);
+  EXPECT_EQ(trimmed(full.screen.row_text(STATUS_ROW)), FULL);
+  EXPECT_EQ(full.screen.cursor_row, 0);
+  EXPECT_EQ(full.screen.cursor_col, 1);
+}
+
+TEST(TypingFullText, OverstrikeStillReplacesWhenFull) {
+  const std::string text = filler(65533);
+  // "ab" fills the text; "c" is refused; overstrike then replaces.
+  Outcome refused = edit_file(text, "abc");
+  EXPECT_EQ(trimmed(refused.screen.row_text(STATUS_ROW)), FULL);
+  EXPECT_EQ(refused.screen.cursor_col, 2);
+  EXPECT_EQ(refused.file, "ab" + text);
+  Outcome replaced = edit_file(text, "abc<Ins>Z");
+  EXPECT_EQ(replaced.file, "abZ" + text.substr(1));
+  EXPECT_EQ(replaced.screen.cursor_col, 3);
+  EXPECT_EQ(trimmed(replaced.screen.row_text(STATUS_ROW)).substr(0, 9), " Buffer: ");
+}
+
+}  // namespace

@@ -1,0 +1,508 @@
+#include "tests/e2e/e2e.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#ifndef KOVRA_BINARY
+#error "KOVRA_BINARY names the program under test"
+#endif
+
+namespace e2e {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int remaining_ms(Clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+void append_utf8(std::string& out, uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// Decodes UTF-8 into code points (for libvterm's key encoder).
+std::vector<uint32_t> code_points(const std::string& text) {
+  std::vector<uint32_t> out;
+  for (size_t i = 0; i < text.size();) {
+    auto b = static_cast<uint8_t>(text[i]);
+    int extra = b < 0x80 ? 0 : b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+    uint32_t c = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
+    for (int k = 1; k <= extra && i + k < text.size(); ++k)
+      c = (c << 6) | (static_cast<uint8_t>(text[i + k]) & 0x3F);
+    out.push_back(c);
+    i += static_cast<size_t>(extra) + 1;
+  }
+  return out;
+}
+
+}  // namespace
+
+// KOVRA_E2E_BINARY runs the tests against another build of the program.
+const char* kovra_binary() {
+  const char* other = getenv("KOVRA_E2E_BINARY");
+  return other && other[0] ? other : KOVRA_BINARY;
+}
+std::string banner() { return "Kovra " KOVRA_VERSION; }
+
+bool contains(const std::string& haystack, const std::string& needle) {
+  return haystack.find(needle) != std::string::npos;
+}
+
+// ---- TempDir --------------------------------------------------------------
+
+TempDir::TempDir() {
+  const char* base = getenv("TMPDIR");
+  std::string pattern = std::string(base && base[0] ? base : "/tmp") + "/kovra-e2e-XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back(0);
+  if (mkdtemp(buffer.data())) path_ = buffer.data();
+}
+
+TempDir::~TempDir() {
+  if (!path_.empty()) run_command({"rm", "-rf", path_});
+}
+
+void TempDir::write(const std::string& name, const std::string& bytes) const {
+  std::ofstream(file(name), std::ios::binary) << bytes;
+}
+
+std::string TempDir::read(const std::string& name) const {
+  std::ifstream in(file(name), std::ios::binary);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool TempDir::exists(const std::string& name) const {
+  struct stat st;
+  return stat(file(name).c_str(), &st) == 0;
+}
+
+std::string run_command(const std::vector<std::string>& argv, int* status) {
+  int out[2];
+  if (pipe(out) != 0) return "";
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(out[1], 1);
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 2);
+    close(out[0]);
+    close(out[1]);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  close(out[1]);
+  std::string text;
+  char buffer[4096];
+  ssize_t n;
+  while ((n = read(out[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+    if (n > 0) text.append(buffer, static_cast<size_t>(n));
+  close(out[0]);
+  int st = 0;
+  while (waitpid(pid, &st, 0) < 0 && errno == EINTR) {
+  }
+  if (status) *status = st;
+  return text;
+}
+
+// ---- PtyTerminal ----------------------------------------------------------
+
+PtyTerminal::PtyTerminal(const PtyOptions& options)
+    : rows_(options.rows), columns_(options.columns), answers_(options.answers) {
+  vt_ = vterm_new(rows_, columns_);
+  vterm_set_utf8(vt_, 1);
+  vterm_output_set_callback(vt_, &PtyTerminal::on_output, this);
+  screen_ = vterm_obtain_screen(vt_);
+  vterm_screen_reset(screen_, 1);
+
+  struct winsize size = {};
+  size.ws_row = static_cast<unsigned short>(rows_);
+  size.ws_col = static_cast<unsigned short>(columns_);
+  pid_ = forkpty(&master_, nullptr, nullptr, &size);
+  if (pid_ == 0) {
+    if (!options.dir.empty() && chdir(options.dir.c_str()) != 0) _exit(126);
+    unsetenv("KOVRA");
+    unsetenv("NO_COLOR");
+    unsetenv("TMUX");
+    setenv("TERM", options.term.c_str(), 1);
+    for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(kovra_binary()));
+    for (const std::string& a : options.args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  if (master_ >= 0) fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+}
+
+PtyTerminal::~PtyTerminal() {
+  if (pid_ > 0 && !exited_) {
+    kill(pid_, SIGKILL);
+    while (waitpid(pid_, &status_, 0) < 0 && errno == EINTR) {
+    }
+  }
+  if (master_ >= 0) close(master_);
+  if (vt_) vterm_free(vt_);
+}
+
+void PtyTerminal::write_all(const char* bytes, size_t length) {
+  while (length > 0 && master_ >= 0) {
+    ssize_t n = write(master_, bytes, length);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) {
+      struct pollfd p = {master_, POLLOUT, 0};
+      poll(&p, 1, 100);
+      continue;
+    }
+    if (n <= 0) return;
+    bytes += n;
+    length -= static_cast<size_t>(n);
+  }
+}
+
+void PtyTerminal::on_output(const char* bytes, size_t length, void* self) {
+  auto* t = static_cast<PtyTerminal*>(self);
+  if (t->typing_ || t->answers_ != Answers::NOTHING) t->write_all(bytes, length);
+}
+
+void PtyTerminal::send(const std::string& bytes) { write_all(bytes.data(), bytes.size()); }
+
+void PtyTerminal::press(VTermKey key, VTermModifier mods) {
+  typing_ = true;
+  vterm_keyboard_key(vt_, key, mods);
+  typing_ = false;
+}
+
+void PtyTerminal::press_function(int n, VTermModifier mods) {
+  press(static_cast<VTermKey>(VTERM_KEY_FUNCTION(n)), mods);
+}
+
+void PtyTerminal::type(const std::string& text, VTermModifier mods) {
+  typing_ = true;
+  for (uint32_t c : code_points(text)) vterm_keyboard_unichar(vt_, c, mods);
+  typing_ = false;
+}
+
+// Feeds the program's output to libvterm, stopping after each kitty
+// protocol request (CSI ? u, CSI > n u, CSI < n u, CSI = n ; m u) to
+// answer it in order with libvterm's own answers.
+void PtyTerminal::feed(const char* bytes, size_t length) {
+  output_.append(bytes, length);
+  size_t start = 0;
+  for (size_t i = 0; i < length; ++i) {
+    char c = bytes[i];
+    switch (scan_state_) {
+      case 0: scan_state_ = c == '\x1b' ? 1 : 0; break;
+      case 1: scan_state_ = c == '[' ? 2 : (c == '\x1b' ? 1 : 0); break;
+      case 2:
+        if (c == '?' || c == '>' || c == '<' || c == '=') {
+          scan_marker_ = c;
+          scan_params_.clear();
+          scan_state_ = 3;
+        } else {
+          scan_state_ = c == '\x1b' ? 1 : 0;
+        }
+        break;
+      case 3:
+        if ((c >= '0' && c <= '9') || c == ';') {
+          scan_params_ += c;
+        } else {
+          if (c == 'u' && answers_ == Answers::KITTY) {
+            vterm_input_write(vt_, bytes + start, i + 1 - start);
+            start = i + 1;
+            kitty_sequence(scan_marker_, scan_params_);
+          }
+          scan_state_ = c == '\x1b' ? 1 : 0;
+        }
+        break;
+    }
+  }
+  if (start < length) vterm_input_write(vt_, bytes + start, length - start);
+}
+
+void PtyTerminal::kitty_sequence(char marker, const std::string& params) {
+  int first = params.empty() ? 0 : atoi(params.c_str());
+  if (marker == '?') {
+    ++kitty_queries_;
+    std::string reply = "\x1b[?" + std::to_string(kitty_flags()) + "u";
+    write_all(reply.data(), reply.size());
+  } else if (marker == '>') {
+    kitty_stack_.push_back(first);
+  } else if (marker == '<') {
+    for (int n = params.empty() ? 1 : first; n > 0 && !kitty_stack_.empty(); --n)
+      kitty_stack_.pop_back();
+  } else if (marker == '=') {
+    size_t semi = params.find(';');
+    int mode = semi == std::string::npos ? 1 : atoi(params.c_str() + semi + 1);
+    int flags = kitty_flags();
+    flags = mode == 2 ? (flags | first) : mode == 3 ? (flags & ~first) : first;
+    if (kitty_stack_.empty()) kitty_stack_.push_back(flags);
+    else kitty_stack_.back() = flags;
+  }
+}
+
+bool PtyTerminal::pump(int timeout_ms) {
+  if (eof_ || master_ < 0) return false;
+  struct pollfd p = {master_, POLLIN, 0};
+  int ready = poll(&p, 1, timeout_ms);
+  if (ready <= 0) return false;
+  char buffer[8192];
+  bool got = false;
+  while (true) {
+    ssize_t n = read(master_, buffer, sizeof buffer);
+    if (n > 0) {
+      feed(buffer, static_cast<size_t>(n));
+      got = true;
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) break;
+    eof_ = true;  // EIO: the program and everything on the tty are gone
+    break;
+  }
+  return got;
+}
+
+bool PtyTerminal::wait_until(const std::function<bool()>& condition, int timeout_ms) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (true) {
+    if (condition()) return true;
+    int left = remaining_ms(deadline);
+    if (left == 0) return false;
+    if (eof_) {
+      // Nothing more can arrive; the condition has had its last chance.
+      return condition();
+    }
+    pump(left);
+  }
+}
+
+bool PtyTerminal::wait_for_text(const std::string& text, int timeout_ms) {
+  return wait_until([&] { return contains(screen_text(), text); }, timeout_ms);
+}
+
+bool PtyTerminal::wait_for_row(int row, const std::string& prefix, int timeout_ms) {
+  return wait_until([&] { return row_text(row).compare(0, prefix.size(), prefix) == 0; },
+                    timeout_ms);
+}
+
+bool PtyTerminal::wait_for_exit(int* status, int timeout_ms) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (!exited_) {
+    pid_t done = waitpid(pid_, &status_, WNOHANG);
+    if (done == pid_) {
+      exited_ = true;
+      while (pump(0)) {
+      }
+      break;
+    }
+    int left = remaining_ms(deadline);
+    if (left == 0) return false;
+    // The tty reports end of file once the program is gone; until then
+    // its output is read as it comes.
+    if (!pump(left < 50 ? left : 50) && eof_) {
+      waitpid(pid_, &status_, 0);
+      exited_ = true;
+    }
+  }
+  if (status) *status = status_;
+  return true;
+}
+
+CellInfo PtyTerminal::cell(int row, int col) const {
+  CellInfo info;
+  VTermScreenCell c;
+  VTermPos pos = {row, col};
+  if (!vterm_screen_get_cell(screen_, pos, &c)) return info;
+  info.text.clear();
+  if (c.chars[0] == 0) info.text = " ";
+  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i]; ++i) append_utf8(info.text, c.chars[i]);
+  info.reverse = c.attrs.reverse;
+  info.bold = c.attrs.bold;
+  info.blink = c.attrs.blink;
+  if (!VTERM_COLOR_IS_DEFAULT_FG(&c.fg) && VTERM_COLOR_IS_INDEXED(&c.fg)) info.fg = c.fg.indexed.idx;
+  if (!VTERM_COLOR_IS_DEFAULT_BG(&c.bg) && VTERM_COLOR_IS_INDEXED(&c.bg)) info.bg = c.bg.indexed.idx;
+  return info;
+}
+
+std::string PtyTerminal::row_text(int row) const {
+  std::string text;
+  for (int col = 0; col < columns_; ++col) text += cell(row, col).text;
+  return text;
+}
+
+std::string PtyTerminal::screen_text() const {
+  std::string text;
+  for (int row = 0; row < rows_; ++row) {
+    if (row) text += '\n';
+    text += row_text(row);
+  }
+  return text;
+}
+
+std::pair<int, int> PtyTerminal::cursor() const {
+  VTermPos pos;
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return {pos.row, pos.col};
+}
+
+// ---- TmuxSession ----------------------------------------------------------
+
+bool TmuxSession::available() {
+  int status = 0;
+  run_command({"tmux", "-V"}, &status);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string TmuxSession::tmux(const std::vector<std::string>& args, int* status) {
+  std::vector<std::string> argv = {"tmux", "-L", socket_, "-f", conf_};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return run_command(argv, status);
+}
+
+TmuxSession::TmuxSession(const TmuxOptions& options) {
+  static int sessions = 0;
+  socket_ = "kovra-e2e-" + std::to_string(getpid()) + "-" + std::to_string(++sessions);
+  conf_ = options.dir + "/.tmux-" + socket_ + ".conf";
+  // Defaults but for what a test needs: the pane as tall as the window
+  // and kept after its program ends. (window-size manual would be the
+  // plain way to fix the size, but tmux 3.3a's server dies on it.)
+  std::ofstream(conf_) << "set -g default-terminal " << options.term << "\n"
+                       << "set -g status off\n"
+                       << "set -g remain-on-exit on\n";
+  unsetenv("TMUX");
+  int status = 0;
+  tmux({"new-session", "-d", "-s", "e2e", "-x", std::to_string(options.columns), "-y",
+        std::to_string(options.rows), "-c", options.dir, "sh", "-c", options.command},
+       &status);
+  started_ = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (!started_) return;
+
+  // A control-mode client tells when the pane writes, so waiting needs no
+  // polling of the screen.
+  int in[2], out[2];
+  if (pipe(in) != 0 || pipe(out) != 0) return;
+  control_pid_ = fork();
+  if (control_pid_ == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    int null = open("/dev/null", O_WRONLY);
+    dup2(null, 2);
+    close(in[0]);
+    close(in[1]);
+    close(out[0]);
+    close(out[1]);
+    execlp("tmux", "tmux", "-L", socket_.c_str(), "-f", conf_.c_str(), "-C", "attach-session",
+           "-t", "e2e", "-f", "ignore-size", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  control_in_ = in[1];
+  control_out_ = out[0];
+  fcntl(control_out_, F_SETFL, fcntl(control_out_, F_GETFL) | O_NONBLOCK);
+}
+
+TmuxSession::~TmuxSession() {
+  if (started_) tmux({"kill-server"});
+  if (control_in_ >= 0) close(control_in_);
+  if (control_out_ >= 0) close(control_out_);
+  if (control_pid_ > 0) {
+    int status;
+    while (waitpid(control_pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  unlink(conf_.c_str());
+}
+
+void TmuxSession::send_keys(const std::vector<std::string>& keys) {
+  std::vector<std::string> args = {"send-keys", "-t", "e2e"};
+  args.insert(args.end(), keys.begin(), keys.end());
+  tmux(args);
+}
+
+void TmuxSession::send_text(const std::string& text) { tmux({"send-keys", "-t", "e2e", "-l", text}); }
+
+std::string TmuxSession::capture() { return tmux({"capture-pane", "-p", "-t", "e2e"}); }
+
+std::vector<std::string> TmuxSession::capture_rows() {
+  std::vector<std::string> rows;
+  std::stringstream s(capture());
+  std::string line;
+  while (std::getline(s, line)) rows.push_back(line);
+  return rows;
+}
+
+bool TmuxSession::wait_until(const std::function<bool(const std::vector<std::string>&)>& condition,
+                             int timeout_ms) {
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms);
+  while (true) {
+    if (condition(capture_rows())) return true;
+    int left = remaining_ms(deadline);
+    if (left == 0) return false;
+    // Wake on the pane's next output; look again at least every 250 ms in
+    // case tmux told of the output before it had drawn it.
+    struct pollfd p = {control_out_, POLLIN, 0};
+    if (poll(&p, 1, left < 250 ? left : 250) > 0) {
+      char buffer[4096];
+      while (read(control_out_, buffer, sizeof buffer) > 0) {
+      }
+    }
+  }
+}
+
+bool TmuxSession::wait_for_text(const std::string& text, int timeout_ms) {
+  return wait_until(
+      [&](const std::vector<std::string>& rows) {
+        for (const std::string& row : rows)
+          if (contains(row, text)) return true;
+        return false;
+      },
+      timeout_ms);
+}
+
+bool TmuxSession::pane_dead() {
+  return tmux({"display-message", "-p", "-t", "e2e", "#{pane_dead}"}).substr(0, 1) == "1";
+}
+
+std::pair<int, int> TmuxSession::cursor() {
+  std::string text = tmux({"display-message", "-p", "-t", "e2e", "#{cursor_y} #{cursor_x}"});
+  int row = -1, col = -1;
+  if (sscanf(text.c_str(), "%d %d", &row, &col) != 2) return {-1, -1};
+  return {row, col};
+}
+
+}  // namespace e2e

@@ -1,0 +1,96 @@
+// Loading the first file: the size limit, missing files and directories,
+// and files full of escape sequences that must reach the terminal only as
+// glyphs.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include "tests/e2e/e2e.h"
+
+namespace {
+
+using namespace e2e;
+
+PtyOptions open_file(const TempDir& dir, const std::string& name) {
+  PtyOptions options;
+  options.dir = dir.path();
+  options.args = {name};
+  return options;
+}
+
+// Lines of text, CR LF ended, exactly `size` bytes long.
+std::string text_of_size(size_t size) {
+  std::string text;
+  for (int line = 1; text.size() < size; ++line) {
+    text += "line " + std::to_string(line) + " of a large file";
+    text += "\r\n";
+  }
+  text.resize(size, 'x');
+  return text;
+}
+
+void expect_refused_with(PtyTerminal& t, const std::string& message) {
+  int status = -1;
+  ASSERT_TRUE(t.wait_for_exit(&status)) << t.screen_text();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(contains(t.screen_text(), message)) << t.screen_text();
+  EXPECT_TRUE(contains(t.screen_text(), banner())) << t.screen_text();
+}
+
+TEST(Loading, EscapeSequencesInAFileShowAsGlyphs) {
+  TempDir dir;
+  dir.write("escapes.txt",
+            "\x1b[2J\x1b]0;pwned\x07\x1bP1$r\x1b\\X\r\n"
+            "\x1b[31mred\x1b[0m\x9b" "A\r\n");
+  PtyTerminal t(open_file(dir, "escapes.txt"));
+  ASSERT_TRUE(t.wait_for_text("pwned")) << t.screen_text();
+  ASSERT_TRUE(t.wait_for_text("9Quit")) << t.screen_text();
+  const std::string row0 = "\u2190[2J\u2190]0;pwned\u2022\u2190P1$r\u2190\\X";
+  const std::string row1 = "\u2190[31mred\u2190[0m\u00a2A";
+  EXPECT_EQ(t.row_text(0).substr(0, row0.size()), row0);
+  EXPECT_EQ(t.cell(0, 22).text, " ");
+  EXPECT_EQ(t.row_text(1).substr(0, row1.size()), row1);
+  EXPECT_EQ(t.cell(1, 14).text, " ");
+  for (int col = 0; col < 20; ++col) EXPECT_EQ(t.cell(1, col).fg, -1) << col;
+  // The file's bytes never reached the terminal as controls.
+  EXPECT_FALSE(contains(t.output(), "\x1b]0;pwned"));
+  EXPECT_FALSE(contains(t.output(), "\x1bP1$r"));
+  EXPECT_FALSE(contains(t.output(), "\x1b[31mred"));
+  EXPECT_FALSE(contains(t.output(), "\x9b"));
+}
+
+TEST(Loading, TheLargestFileLoads) {
+  TempDir dir;
+  dir.write("big.txt", text_of_size(65533));
+  PtyTerminal t(open_file(dir, "big.txt"));
+  ASSERT_TRUE(t.wait_for_row(0, "line 1 of a large file")) << t.screen_text();
+  EXPECT_TRUE(t.wait_for_row(22, "line 23 of a large file")) << t.screen_text();
+  EXPECT_TRUE(t.wait_for_text("9Quit"));
+  EXPECT_FALSE(t.exited());
+}
+
+TEST(Loading, OneByteMoreIsRefused) {
+  TempDir dir;
+  dir.write("big.txt", text_of_size(65534));
+  PtyTerminal t(open_file(dir, "big.txt"));
+  expect_refused_with(t, " This file is too large to edit.  Maximum file size is 65535 bytes.");
+}
+
+TEST(Loading, AMissingFileGivesAnEmptyBuffer) {
+  TempDir dir;
+  PtyTerminal t(open_file(dir, "new.txt"));
+  ASSERT_TRUE(t.wait_for_text("9Quit")) << t.screen_text();
+  t.press(VTERM_KEY_RIGHT);
+  ASSERT_TRUE(t.wait_for_row(23, " Buffer: new.txt")) << t.screen_text();
+  EXPECT_FALSE(t.exited());
+  EXPECT_FALSE(dir.exists("new.txt"));
+  EXPECT_EQ(t.cursor(), std::make_pair(0, 0));
+}
+
+TEST(Loading, AMissingDirectoryIsAnInvalidName) {
+  TempDir dir;
+  PtyTerminal t(open_file(dir, "no-such-dir/new.txt"));
+  expect_refused_with(t, " The filename given was invalid.");
+}
+
+}  // namespace
