@@ -73,6 +73,13 @@ void BM_Paste32K(benchmark::State& state) {
   spec.args = {"t.txt"};
   // Alt-F1 to the editing set, Select, Down to the end of the block, Cut, Paste.
   spec.keys = "<M-F1><F1>" + repeat("<Down>", lines) + "<F2><F3>";
+  // Cut and Paste at the same place give the text back: check it once.
+  RunSpec check = spec;
+  check.keys += "<M-F1><M-F1><F10>";
+  if (run_editor(check).file("t.txt") != spec.files[0].second) {
+    state.SkipWithError("Cut and Paste did not give the text back");
+    return;
+  }
   for (auto _ : state) {
     std::vector<Clock::time_point> reads = key_reads(spec);
     if (reads.size() < 2) {
@@ -83,6 +90,7 @@ void BM_Paste32K(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * lines * 81);
 }
-BENCHMARK(BM_Paste32K)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// Each iteration is a whole run of some 400 keys, of which one is timed.
+BENCHMARK(BM_Paste32K)->UseManualTime()->Iterations(2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

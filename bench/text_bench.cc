@@ -47,35 +47,38 @@ std::string repeat(const std::string& key, int n) {
   return s;
 }
 
-// The time per key of a run, from the first key read to the last.
+// A run of one key pressed many times, timed from the first key read to
+// the last.
 void time_per_key(benchmark::State& state, const std::string& key, int presses) {
-  RunSpec spec;
-  spec.files = {{"t.txt", text_of(65533)}};
-  spec.args = {"t.txt"};
-  spec.keys = repeat(key, presses);
-  spec.type_ahead = false;  // every key finds the window drawn
+  RunSpec setup;
+  setup.files = {{"t.txt", text_of(65533)}};
+  setup.args = {"t.txt"};
+  setup.keys = repeat(key, presses);
+  setup.type_ahead = false;  // every key finds the window drawn
   std::vector<Clock::time_point> reads;
   reads.reserve(static_cast<size_t>(presses) + 2);
-  spec.at_key_read = [&reads] { reads.push_back(Clock::now()); };
+  setup.at_key_read = [&reads] { reads.push_back(Clock::now()); };
   for (auto _ : state) {
     reads.clear();
-    run_editor(spec);
+    run_editor(setup);
     if (reads.size() < 2) {
       state.SkipWithError("the run read no keys");
       break;
     }
-    state.SetIterationTime(std::chrono::duration<double>(reads.back() - reads.front()).count() /
-                           presses);
+    state.SetIterationTime(std::chrono::duration<double>(reads.back() - reads.front()).count());
   }
-  state.SetItemsProcessed(state.iterations());
+  // The time of one key: the run's time shared out over its keys.
+  state.counters["per_key"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * presses,
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 // 809 lines: Down from the first to the last, the window scrolling one
 // line per key once the cursor reaches the last row.
 void BM_DownThrough64KText(benchmark::State& state) { time_per_key(state, "<Down>", 808); }
-BENCHMARK(BM_DownThrough64KText)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DownThrough64KText)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_PageDownThrough64KText(benchmark::State& state) { time_per_key(state, "<PgDn>", 47); }
-BENCHMARK(BM_PageDownThrough64KText)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PageDownThrough64KText)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "edit/paste_buffer.h"
+#include "edit/typing.h"
 #include "input/commands.h"
 #include "input/main_loop.h"
 #include "screen/status_line.h"
@@ -35,6 +36,10 @@ void keep_selection_in_text() {
   edit.select_anchor = at_most_text_end(edit.select_anchor);
   edit.selection_start = at_most_text_end(edit.selection_start);
   edit.selection_end = at_most_text_end(edit.selection_end);
+}
+
+void redraw_selection_after_edit() {
+  if (edit.select_mode != SELECT_OFF) add_redraw(REDRAW_WINDOW);
 }
 
 void toggle_select() {
@@ -70,7 +75,10 @@ void cut_command() {
   }
   std::memcpy(paste.block, text() + start, count);
   remove_text(start, count);
-  place_cursor_row(start, clamp_row(cursor_row()));
+  uint8_t row = clamp_row(cursor_row());
+  edit.cursor_offset = start;
+  keep_cursor_out_of_line_break();
+  place_cursor_row(edit.cursor_offset, row);
   toggle_select();
 }
 
@@ -85,7 +93,9 @@ void paste_command() {
     return;
   }
   std::memcpy(text() + edit.cursor_offset, paste.block, count);
-  Offset after = static_cast<Offset>(edit.cursor_offset + count);
-  place_cursor_row(after, clamp_row(cursor_row()));
+  uint8_t row = clamp_row(cursor_row());
+  edit.cursor_offset = static_cast<Offset>(edit.cursor_offset + count);
+  keep_cursor_out_of_line_break();
+  place_cursor_row(edit.cursor_offset, row);
   request_redraw(REDRAW_WINDOW);
 }

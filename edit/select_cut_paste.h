@@ -18,3 +18,6 @@ extern const char TOO_LARGE_MESSAGE[];
 // to text_end. Every command that removes text calls this; with select
 // mode off it changes nothing.
 void keep_selection_in_text();
+// A change to the text in select mode moves text under a highlight that
+// may reach other rows than the cursor's, so the whole window is redrawn.
+void redraw_selection_after_edit();

@@ -47,6 +47,13 @@ Found find_wrap_point(const uint8_t* text, Offset typed) {
   return {0, false};
 }
 
+void keep_cursor_out_of_line_break() {
+  Offset at = edit.cursor_offset;
+  if (at == 0 || at >= edit.text_end || text()[at - 1] != CR || text()[at] != LF) return;
+  if (edit.window_top == at) edit.window_top = static_cast<Offset>(at + 1);
+  edit.cursor_offset = static_cast<Offset>(at + 1);
+}
+
 void report_buffer_full() {
   show_message(BUFFER_FULL_MESSAGE);
   status.message_shown = 1;
@@ -79,9 +86,13 @@ void insert_char(KeyCode key) {
     text()[edit.cursor_offset] = ch;
     // Every character counts one column here, a TAB included.
     uint16_t x = static_cast<uint16_t>(cursor_col() + edit.scroll_columns + 1);
-    if (x >= edit.wrap_width && wrap_line()) return;
+    if (x >= edit.wrap_width && wrap_line()) {
+      redraw_selection_after_edit();
+      return;
+    }
   }
   add_redraw(REDRAW_LINE);
+  redraw_selection_after_edit();
   step_right();
 }
 
@@ -91,7 +102,9 @@ void delete_char() {
   uint8_t c = text()[at];
   bool lf_follows = at + 1 < edit.text_end && text()[at + 1] == LF;
   remove_text(at, 1);
+  keep_cursor_out_of_line_break();
   keep_selection_in_text();
+  redraw_selection_after_edit();
   if (c != CR) {
     add_redraw(REDRAW_LINE);
     return;

@@ -15,6 +15,12 @@ Result new_line();
 // Shows the buffer-full message; also used by the undelete commands.
 void report_buffer_full();
 
+// After text at the cursor was removed or inserted, a lone CR before the
+// cursor and an LF after it may have become one CR LF line break: the
+// cursor (and the window top, when it stood there) then moves past the LF
+// to the start of its line, which keeps its row.
+void keep_cursor_out_of_line_break();
+
 // Where word wrap splits the line when a character was just stored at
 // `typed`: the offset of the blank or TAB at or before it on the same line,
 // or found = false when the line has none (or the search reaches offset 0).

@@ -22,7 +22,9 @@ void take_piece(UndeleteStore& store, uint16_t length) {
   if (length == 0) return;
   std::memcpy(store.text, text() + edit.cursor_offset, length);
   remove_text(edit.cursor_offset, length);
+  keep_cursor_out_of_line_break();
   keep_selection_in_text();
+  redraw_selection_after_edit();
 }
 
 // Opens room at the cursor and copies the store in; false when full.
@@ -32,6 +34,7 @@ bool put_back(const UndeleteStore& store) {
     return false;
   }
   std::memcpy(text() + edit.cursor_offset, store.text, store.length);
+  redraw_selection_after_edit();
   return true;
 }
 

@@ -2,7 +2,6 @@
 #include "input/commands.h"
 #include "input/key_codes.h"
 #include "input/main_loop.h"
-#include "screen/display.h"
 
 const FunctionKeySet function_key_sets[KEY_SET_COUNT] = {
     {{toggle_select, cut_command, paste_command, find_command, delete_word, undelete_word,

@@ -71,6 +71,8 @@ static void print_banner() {
 
 [[noreturn]] void exit_program() { dos_terminate(0); }
 
+// Leaves the last screen of text above the banner, the keyboard as it
+// was found, and the cursor on the blank row below for the shell.
 void on_terminate() {
   bios_install_keyboard_hook(false);
   clear_to_eol(status_row(), 0);

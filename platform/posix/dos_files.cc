@@ -21,7 +21,12 @@ constexpr size_t BLOCK_SIZE = 65536;
 constexpr int MAX_TRACKED_BLOCKS = 256;
 constexpr int MAX_TRACKED_HANDLES = 4096;
 
-uint8_t* live_blocks[MAX_TRACKED_BLOCKS] = {};
+struct LiveBlock {
+  uint8_t* block;
+  bool for_run;
+};
+LiveBlock live_blocks[MAX_TRACKED_BLOCKS] = {};
+bool blocks_for_run = false;
 bool live_handles[MAX_TRACKED_HANDLES] = {};
 
 void track_handle(int fd, bool open) {
@@ -29,7 +34,7 @@ void track_handle(int fd, bool open) {
 }
 
 // True when the directory that would hold the name exists. The name's
-// trailing slashes belong to its last part, not to the directory.
+// trailing slashes belong to its last name, not to the directory.
 bool directory_part_exists(const char* name) {
   size_t length = std::strlen(name);
   while (length > 1 && name[length - 1] == '/') --length;
@@ -192,9 +197,9 @@ uint8_t* dos_allocate_block() {
   if (fault_fires(FAULT_ALLOCATE)) return nullptr;
   auto* block = static_cast<uint8_t*>(std::calloc(1, BLOCK_SIZE));
   if (!block) return nullptr;
-  for (uint8_t*& slot : live_blocks) {
-    if (!slot) {
-      slot = block;
+  for (LiveBlock& slot : live_blocks) {
+    if (!slot.block) {
+      slot = {block, blocks_for_run};
       break;
     }
   }
@@ -203,8 +208,8 @@ uint8_t* dos_allocate_block() {
 
 void dos_free_block(uint8_t* block) {
   if (!block) return;
-  for (uint8_t*& slot : live_blocks) {
-    if (slot == block) slot = nullptr;
+  for (LiveBlock& slot : live_blocks) {
+    if (slot.block == block) slot = {};
   }
   std::free(block);
 }
@@ -222,14 +227,23 @@ const char* dos_home_directory() {
 
 int dos_blocks_in_use() {
   int count = 0;
-  for (uint8_t* slot : live_blocks) count += slot != nullptr;
+  for (const LiveBlock& slot : live_blocks) count += slot.block != nullptr;
   return count;
 }
 
-void dos_free_all_blocks() {
-  for (uint8_t*& slot : live_blocks) {
-    std::free(slot);
-    slot = nullptr;
+void dos_blocks_for_run(bool on) { blocks_for_run = on; }
+
+int dos_run_blocks_held() {
+  int count = 0;
+  for (const LiveBlock& slot : live_blocks) count += slot.block && slot.for_run;
+  return count;
+}
+
+void dos_free_run_blocks() {
+  for (LiveBlock& slot : live_blocks) {
+    if (!slot.for_run) continue;
+    std::free(slot.block);
+    slot = {};
   }
 }
 

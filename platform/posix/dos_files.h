@@ -6,8 +6,12 @@
 
 // 64 KB blocks handed out and not yet freed.
 int dos_blocks_in_use();
-// Frees every block still handed out (the end of a test run).
-void dos_free_all_blocks();
+// Blocks handed out from now on belong to a test run (on) or not (off).
+void dos_blocks_for_run(bool on);
+// The run's blocks not yet freed, and freeing them (before the next run:
+// until then a test may still look into the text the run left).
+int dos_run_blocks_held();
+void dos_free_run_blocks();
 
 // Handles opened through dos_open or dos_create_new and not yet closed.
 int dos_handles_open();

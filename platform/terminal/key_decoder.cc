@@ -27,7 +27,7 @@ constexpr KeyCode BEEP_KEY = 0xFFFF;  // a character the PC cannot type
 // Longest control sequence and control string taken as one; longer ones
 // are cut there so a runaway reply cannot hold the input forever.
 constexpr size_t MAX_CSI = 256;
-constexpr size_t MAX_STRING = 4096;
+constexpr size_t MAX_STRING = 2048;
 
 // Modifier bits as the xterm parameter encodes them (value - 1); kitty
 // adds more above them, which the PC keyboard does not have.
@@ -259,6 +259,7 @@ struct Csi {
   int count = 0;                                  // parameters seen
   int value[MAX_PARAMS][MAX_SUBS] = {};           // -1: empty
   bool only_digits = true;                        // a single plain number
+  bool overflow = false;                          // more parameters than kept
   int param(int i, int fallback) const {
     return (i < count && value[i][0] >= 0) ? value[i][0] : fallback;
   }
@@ -301,9 +302,12 @@ CsiScan scan_csi(const uint8_t* bytes, size_t length, size_t start, Csi& csi) {
       csi.only_digits = false;
       if (b == ';') {
         if (p < MAX_PARAMS - 1) ++p;
+        else csi.overflow = true;
         s = 0;
       } else if (s < MAX_SUBS - 1) {
         ++s;
+      } else {
+        csi.overflow = true;
       }
     } else if (b >= 0x3C && b <= 0x3F) {
       csi.only_digits = false;  // a marker out of place: parse on, then drop
@@ -401,16 +405,18 @@ KeyCode kitty_key(const DecoderConfig& config, uint32_t code, int mods, uint32_t
     if (k.key == KEY_ENTER && (mods & MOD_CTRL)) return KEY_CTRL_ENTER;
     return (mods & MOD_CTRL) ? NO_KEY : k.key;
   }
-  if (code < 0x80) {
-    // Text the terminal reports is what the layout produced; take it over
-    // the US shift table when no Ctrl or Alt changes the key.
-    if (text >= 0x20 && text < 0x7F && !(mods & (MOD_ALT | MOD_CTRL | MOD_FOREIGN)))
-      return ascii_key(static_cast<uint8_t>(text));
-    return character_key(code, mods);
-  }
   if (code >= 0xE000 && code <= 0xF8FF) return NO_KEY;  // other keys kitty numbers
-  if (mods & (MOD_ALT | MOD_CTRL | MOD_FOREIGN)) return NO_KEY;
-  int byte = unicode_to_cp437(text ? text : code);
+  bool plain = !(mods & (MOD_ALT | MOD_CTRL | MOD_FOREIGN));
+  // Text the terminal reports is what the layout produced; it wins over
+  // the US shift table when no Ctrl or Alt changes the key.
+  if (plain && text >= 0x20 && text != 0x7F) {
+    if (text < 0x80) return ascii_key(static_cast<uint8_t>(text));
+    int byte = unicode_to_cp437(text);
+    return byte <= 0 ? BEEP_KEY : static_cast<KeyCode>(byte);
+  }
+  if (code < 0x80) return character_key(code, mods);
+  if (!plain) return NO_KEY;
+  int byte = unicode_to_cp437(code);
   return byte <= 0 ? BEEP_KEY : static_cast<KeyCode>(byte);
 }
 
@@ -426,7 +432,7 @@ DecodeStep decode_csi_key(const DecoderConfig& config, const Csi& csi, size_t en
       out.add(DecodedKind::DEVICE_ATTRIBUTES);
     return out.done(end);
   }
-  if (csi.marker) return out.done(end);
+  if (csi.marker || csi.overflow) return out.done(end);
   // rxvt's own finals: '$' Shift, '^' Ctrl, '@' Ctrl-Shift, on CSI n forms.
   int rxvt_mods = -1;
   if (csi.final == '$') rxvt_mods = MOD_SHIFT;
@@ -451,12 +457,12 @@ DecodeStep decode_csi_key(const DecoderConfig& config, const Csi& csi, size_t en
       out.key(kitty_key(config, static_cast<uint32_t>(csi.param(2, 0)), mods, 0));
       return out.done(end);
     }
-    if (n == 57427) return out.done(end);  // keypad Begin
+    if (n == 57427 || csi.count > 2) return out.done(end);  // keypad Begin, or unknown
     for (const TildeKey& k : TILDE_KEYS)
       if (k.number == n) out.key(named_key(config, k.key, k.shifted ? (mods | MOD_SHIFT) : mods));
     return out.done(end);
   }
-  if (csi.final == 'u') {
+  if (csi.final == 'u' && csi.count <= 3) {
     uint32_t code = static_cast<uint32_t>(csi.sub(0, 0, 0));
     uint32_t text = static_cast<uint32_t>(csi.sub(2, 0, 0));
     out.key(kitty_key(config, code, mods, text));

@@ -1,2 +1,8 @@
+// The real program: the editor on the terminal host.
+#include "platform/terminal/terminal.h"
 #include "startup/startup.h"
-int main() { startup(); }
+
+int main(int argc, char** argv) {
+  terminal_keep_arguments(argc, argv);
+  startup();
+}

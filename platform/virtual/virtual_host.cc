@@ -265,8 +265,9 @@ bool bios_request_rows(uint8_t rows) {
 }
 
 const uint8_t* bios_paste_text(uint32_t* length) {
+  static const uint8_t nothing = 0;
   *length = static_cast<uint32_t>(host.paste.size());
-  return host.paste.data();
+  return host.paste.empty() ? &nothing : host.paste.data();
 }
 
 // ---- The host half of platform/dos.h ----

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "files/buffers.h"
+#include "platform/virtual/virtual_host.h"
 #include "tests/harness/harness.h"
 #include "text/text_buffer.h"
 
@@ -13,8 +14,24 @@ namespace {
 constexpr int kStatusRow = 23;
 const std::string kBackup = "<F8>";
 
+// Taken at the last key read, while the run's text still exists: whether
+// the slot's record counts as modified, and whether it does once the
+// EditState is stored into it.
+struct LeftModified {
+  bool record = false;
+  bool stored = false;
+};
+LeftModified left;
+
 RunResult run(const std::string& keys) {
   RunSpec spec;
+  left = LeftModified{};
+  spec.at_key_read = [] {
+    if (virtual_host_keys_left() != 0) return;
+    left.record = buffer_modified(0);
+    store_edit_state();
+    left.stored = buffer_modified(0);
+  };
   spec.args = {"-b", "notes.txt"};
   spec.files = {{"notes.txt", "one\r\ntwo\r\n"}};
   spec.keys = keys;
@@ -27,10 +44,9 @@ TEST(BackupCommand, WritesAndGoesOnEditingWithNothingModified) {
   EXPECT_EQ(r.beeps, 0);
   EXPECT_EQ(r.file("notes.txt"), "one\r\nxtwo\r\n");
   EXPECT_EQ(r.file("notes.BAK"), "one\r\ntwo\r\n");
-  EXPECT_FALSE(buffer_modified(0));
+  EXPECT_FALSE(left.record);
   // The EditState took the new fingerprint too, so storing it keeps it.
-  store_edit_state();
-  EXPECT_FALSE(buffer_modified(0));
+  EXPECT_FALSE(left.stored);
   // Cursor, window and text as they were.
   EXPECT_EQ(r.cursor_row, 1);
   EXPECT_EQ(r.cursor_col, 1);
@@ -46,8 +62,7 @@ TEST(BackupCommand, TheNextKeyRestoresTheStatusLine) {
 TEST(BackupCommand, EditingAfterABackupModifiesAgain) {
   RunResult r = run("x" + kBackup + "y");
   EXPECT_FALSE(r.ended);
-  store_edit_state();
-  EXPECT_TRUE(buffer_modified(0));
+  EXPECT_TRUE(left.stored);
   r = run("x" + kBackup + "y<F10>");
   EXPECT_TRUE(r.ended);
   EXPECT_EQ(r.file("notes.txt"), "xyone\r\ntwo\r\n");

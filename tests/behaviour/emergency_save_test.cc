@@ -85,4 +85,63 @@ TEST(EmergencySave, ADirectoryThatCannotBeWrittenSendsTheCopyHome) {
   rmdir(home);
 }
 
+TEST(EmergencySave, AFileInAnotherDirectoryGetsItsCopyThere) {
+  RunSpec spec;
+  spec.args = {"sub/notes.txt"};
+  spec.files = {{"sub/notes.txt", "old"}};
+  spec.keys = "new " + kHangUp;
+  RunResult r = run_editor(spec);
+  EXPECT_EQ(r.file("sub/notes.txt.save"), "new old");
+  EXPECT_EQ(r.file("sub/notes.txt"), "old");
+  EXPECT_FALSE(r.exists("notes.txt.save"));
+}
+
+TEST(EmergencySave, ATextDeletedEntirelyIsSavedAsAnEmptyFile) {
+  RunSpec spec = spec_for("<Del><Del><Del><Del><Del>" + kHangUp);
+  RunResult r = run_editor(spec);
+  EXPECT_TRUE(r.exists("notes.txt.save"));
+  EXPECT_EQ(r.file("notes.txt.save"), "");
+}
+
+TEST(EmergencySave, EveryModifiedBufferIsSavedAndNamedOnALineOfItsOwn) {
+  RunSpec spec = spec_for("new " + kHangUp);
+  bool changed = false;
+  spec.at_key_read = [&] {
+    // The second buffer changed as editing it after a switch would.
+    if (!changed && buffers.slots[1].text_block != nullptr) {
+      changed = true;
+      buffers.slots[1].text_block[0] = 'O';
+    }
+  };
+  RunResult r = run_editor(spec);
+  EXPECT_EQ(r.file("notes.txt.save"), "new old\r\n");
+  EXPECT_EQ(r.file("other.txt.save"), "Other");
+  size_t lines = 0;
+  for (char c : r.err) lines += c == '\n';
+  EXPECT_EQ(lines, 2u) << r.err;
+}
+
+TEST(EmergencySave, WhenNeitherBesideNorHomeTakesItTmpDoes) {
+  RunSpec spec;
+  // A name unlikely to stand in /tmp already.
+  const std::string name = "kovra-emergency-" + std::to_string(getpid()) + ".txt";
+  spec.args = {name};
+  spec.files = {{name, "old"}};
+  spec.env = {{"HOME", "/nonexistent-kovra-home"}};
+  spec.keys = "new " + kHangUp;
+  bool armed = false;
+  spec.at_key_read = [&] {
+    if (!armed && virtual_host_keys_left() == 1) {
+      armed = true;
+      inject_fault(FAULT_OPEN, 1);  // beside the file
+    }
+  };
+  RunResult r = run_editor(spec);
+  const std::string copy = "/tmp/" + name + ".save";
+  EXPECT_EQ(r.file(copy), "new old");
+  EXPECT_FALSE(r.exists(name + ".save"));
+  EXPECT_NE(r.err.find(copy), std::string::npos) << r.err;
+  unlink(copy.c_str());
+}
+
 }  // namespace

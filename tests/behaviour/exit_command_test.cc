@@ -115,16 +115,18 @@ TEST(ExitCommand, AFailedSaveKeepsTheEditorRunning) {
   spec.files = {{"notes.txt", "old\r\n"}};
   spec.keys = "x" + kExit;
   bool armed = false;
+  bool modified = false;
   spec.at_key_read = [&] {
     if (!armed && virtual_host_keys_left() == 1) {
       armed = true;
       inject_fault(FAULT_RENAME, 1);
     }
+    if (virtual_host_keys_left() == 0) modified = buffer_modified(0);
   };
   RunResult r = run_editor(spec);
   EXPECT_FALSE(r.ended);
   EXPECT_EQ(message(r), " An error ocurred while renaming the scratch file.");
-  EXPECT_TRUE(buffer_modified(0));
+  EXPECT_TRUE(modified);
 }
 
 // Other buffers are opened from the command line; a fixture changes their

@@ -38,11 +38,11 @@ size_t line_offset(const std::string& text, int k) {
 }
 
 RunResult run(const std::string& text, const std::string& keys) {
-  RunSpec spec;
-  spec.args = {"t.txt"};
-  spec.files = {{"t.txt", text}};
-  spec.keys = keys;
-  return run_editor(spec);
+  RunSpec setup;
+  setup.args = {"t.txt"};
+  setup.files = {{"t.txt", text}};
+  setup.keys = keys;
+  return run_editor(setup);
 }
 
 bool status_is_idle(const RunResult& r) { return r.row_text(kStatusRow).rfind(" Buffer: ", 0) == 0; }
@@ -69,6 +69,7 @@ TEST(GoToLine, MovesToTheStartOfTheLine) {
       {"a TAB between digits", twelve, "1<Tab>5", static_cast<Offset>(line_offset(twelve, 15))},
       {"leading zeros", twelve, "007", static_cast<Offset>(line_offset(twelve, 7))},
       {"a lone CR ends a line", "x\ry\rz", "3", 4},
+      {"an LF alone does not", "x\ny\r\nz", "2", 5},
       {"an empty text", "", "5", 0},
   };
   for (const LineCase& c : cases) {
@@ -149,6 +150,8 @@ TEST(GoToLine, ALineOutsideTheWindowStandsOnRow12) {
       {"above the window", repeat_down(80), "30", 30, 18, 12},
       {"near the top of the text", repeat_down(80), "5", 5, 1, 4},
       {"the end of the text", "", "500", 101, 89, 12},
+      {"the end of the text already on screen", "<C-PgDn>", "500", 101, 89, 12},
+      {"the end of the text from its last row", repeat_down(60) + "<C-PgDn><Up>", "101", 101, 89, 12},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -157,6 +160,23 @@ TEST(GoToLine, ALineOutsideTheWindowStandsOnRow12) {
     EXPECT_EQ(edit.window_top, line_offset(text, c.want_top));
     EXPECT_EQ(r.cursor_row, c.want_row);
     EXPECT_EQ(r.row_text(c.want_row).substr(0, 4), c.want_line > 100 ? "[End" : "line");
+  }
+}
+
+TEST(GoToLine, FarIntoAFullText) {
+  std::string text;
+  while (text.size() < 65533) text += std::string(79, 'x') + "\r\n";
+  text.resize(65533);  // 810 lines, the last one of 4 bytes
+  struct Case {
+    const char* answer;
+    size_t want;
+  } cases[] = {{"700", 699 * 81}, {"810", 809 * 81}, {"811", 65533}, {"65535", 65533}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.answer);
+    const RunResult r = run(text, kLine + c.answer + "<Enter>");
+    EXPECT_EQ(edit.cursor_offset, c.want);
+    EXPECT_EQ(r.cursor_row, 12);
+    EXPECT_TRUE(status_is_idle(r));
   }
 }
 

@@ -200,6 +200,18 @@ TEST(Redraw, TheWindowWaitsWhileKeysAreQueuedButTheCursorFollows) {
   EXPECT_EQ(shots[3].row(1).substr(0, 4), "IJKL");
 }
 
+TEST(Redraw, TheCursorsLineIsNeverHeldBack) {
+  RunSpec spec;
+  spec.args = {"f.txt"};
+  spec.files = {{"f.txt", "xyz\r\nmore\r\n"}};
+  spec.keys = "abc";
+  std::vector<Snapshot> shots = run_with_snapshots(spec);
+  ASSERT_EQ(shots.size(), 4u);
+  EXPECT_EQ(shots[1].row(0).substr(0, 5), "axyz ");
+  EXPECT_EQ(shots[2].row(0).substr(0, 6), "abxyz ");
+  EXPECT_EQ(pos_col(shots[2].cursor), 2);
+}
+
 TEST(Redraw, ASlowTypistSeesEachWindowAtOnce) {
   RunSpec spec;
   spec.args = {"wide.txt"};
@@ -244,6 +256,37 @@ INSTANTIATE_TEST_SUITE_P(
                     SelectCase{"DownARow", "<Down>", "...###..", "###....."},
                     SelectCase{"DownAndBackUp", "<Down><Up>", "........", "........"}),
     [](const testing::TestParamInfo<SelectCase>& info) { return std::string(info.param.name); });
+
+struct WindowRowCase {
+  const char* name;
+  std::string keys;
+  bool hook;
+  int row;
+};
+
+class AltDigits : public testing::TestWithParam<WindowRowCase> {};
+
+TEST_P(AltDigits, ReachTheTopAndBottomRowsInBothKeyboardModes) {
+  std::string lines;
+  for (int i = 1; i <= 40; ++i) lines += "line " + std::to_string(i) + "\r\n";
+  RunSpec spec;
+  spec.args = {"f.txt"};
+  spec.files = {{"f.txt", lines}};
+  spec.keys = GetParam().keys;
+  spec.keyboard_hook = GetParam().hook;
+  RunResult r = run_editor(spec);
+  EXPECT_EQ(r.cursor_row, GetParam().row);
+  EXPECT_EQ(r.beeps, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, AltDigits,
+    testing::Values(WindowRowCase{"AltTwo", "<M-2>", true, 22},
+                    WindowRowCase{"AltTwoCompatible", "<M-2>", false, 22},
+                    WindowRowCase{"AltOneCompatible", "<M-2><M-1>", false, 0},
+                    WindowRowCase{"CtrlDown", "<C-Down>", true, 22},
+                    WindowRowCase{"CtrlDownWithoutHook", "<C-Down>", false, 0}),
+    [](const testing::TestParamInfo<WindowRowCase>& info) { return std::string(info.param.name); });
 
 TEST(HostKeys, ResizeAndPasteNeverBeep) {
   RunSpec spec;

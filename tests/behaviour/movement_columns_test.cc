@@ -16,11 +16,11 @@ std::string repeat(const std::string& key, int times) {
 }
 
 RunResult run(const std::string& text, const std::string& keys) {
-  RunSpec spec;
-  spec.args = {"t.txt"};
-  spec.files = {{"t.txt", text}};
-  spec.keys = keys;
-  return run_editor(spec);
+  RunSpec setup;
+  setup.args = {"t.txt"};
+  setup.files = {{"t.txt", text}};
+  setup.keys = keys;
+  return run_editor(setup);
 }
 
 struct MoveCase {

@@ -36,12 +36,12 @@ size_t line_offset(const std::string& text, int k) {
 }
 
 RunResult run(const std::string& text, const std::string& keys, bool hook = true) {
-  RunSpec spec;
-  spec.args = {"t.txt"};
-  spec.files = {{"t.txt", text}};
-  spec.keys = keys;
-  spec.keyboard_hook = hook;
-  return run_editor(spec);
+  RunSpec setup;
+  setup.args = {"t.txt"};
+  setup.files = {{"t.txt", text}};
+  setup.keys = keys;
+  setup.keyboard_hook = hook;
+  return run_editor(setup);
 }
 
 // What every cursor command keeps true, checked on the text as loaded.

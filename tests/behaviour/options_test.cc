@@ -68,6 +68,15 @@ TEST(Options, UnknownLettersAndATrailingSlashInTheVariable) {
   EXPECT_EQ(env_value(r, "KOVRA"), "      ");
 }
 
+TEST(Options, OnlyTheUpperCaseVariableNameCounts) {
+  RunSpec spec;
+  spec.env = {{"kovra", "/B"}, {"KOVRAX", "/E"}};
+  RunResult r = run_editor(spec);
+  EXPECT_EQ(startup_state.make_backups, 0);
+  EXPECT_EQ(startup_state.write_eof_mark, 0);
+  EXPECT_EQ(env_value(r, "kovra"), "/B");
+}
+
 TEST(Options, DashSwitchesRunTogether) {
   RunSpec spec;
   spec.args = {"-b-o", "-E"};

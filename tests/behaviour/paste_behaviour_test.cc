@@ -94,6 +94,18 @@ TEST(BracketedPasteScreen, CursorEndsAfterALongBlock) {
   EXPECT_EQ(out.screen.cursor_col, 0);
 }
 
+TEST(BracketedPasteScreen, NearTheBottomTheLineMovesIntoTheBand) {
+  std::string text;
+  for (int i = 0; i < 30; ++i) text += "line" + std::to_string(i) + "\r\n";
+  std::string down;
+  for (int i = 0; i < 22; ++i) down += "<Down>";
+  Outcome out = edit_file(text, down + "<Paste:x>");
+  EXPECT_EQ(out.screen.cursor_row, 20);
+  EXPECT_EQ(out.screen.cursor_col, 1);
+  EXPECT_EQ(trimmed(out.screen.row_text(0)), "line2");
+  EXPECT_EQ(trimmed(out.screen.row_text(20)), "xline22");
+}
+
 struct FitCase {
   const char* name;
   std::string typed;   // typed before the paste, onto 65,533 bytes

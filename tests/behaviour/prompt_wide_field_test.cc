@@ -9,11 +9,7 @@
 #include <vector>
 
 #include "prompt/prompt_line.h"
-#include "screen/display.h"
-#include "screen/output.h"
-#include "screen/status_line.h"
 #include "tests/harness/harness.h"
-#include "text/text_buffer.h"
 
 namespace {
 

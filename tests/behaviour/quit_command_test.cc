@@ -5,6 +5,7 @@
 #include <string>
 
 #include "files/buffers.h"
+#include "platform/virtual/virtual_host.h"
 #include "tests/harness/harness.h"
 
 namespace {
@@ -19,8 +20,23 @@ std::string message(const RunResult& r) {
   return end == std::string::npos ? "" : row.substr(0, end + 1);
 }
 
-RunResult run(const std::string& keys) {
+// Whether the current buffer is modified, taken at the last key read
+// while the run's text still exists.
+bool left_modified = false;
+
+RunResult run(const std::string& keys, bool other_modified = false) {
   RunSpec spec;
+  left_modified = false;
+  spec.at_key_read = [other_modified] {
+    // The second buffer changed as editing it after a switch would.
+    if (other_modified && buffers.slots[1].text_block != nullptr) {
+      buffers.slots[1].text_block[0] = 'O';
+    }
+    if (virtual_host_keys_left() == 0) {
+      store_edit_state();
+      left_modified = buffer_modified(buffers.current_slot);
+    }
+  };
   spec.args = {"-b", "notes.txt", "other.txt"};
   spec.files = {{"notes.txt", "old\r\n"}, {"other.txt", "other"}};
   spec.keys = keys;
@@ -68,10 +84,21 @@ TEST(QuitCommand, TheAnswers) {
     EXPECT_FALSE(r.exists("notes.$$$"));
     if (!c.ended) {
       EXPECT_EQ(r.row_text(kStatusRow).rfind(" Buffer: notes.txt", 0), 0u);
-      EXPECT_TRUE(buffer_modified(0));
+      EXPECT_TRUE(left_modified);
       EXPECT_EQ(r.cursor_col, 1);  // back at the text cursor
     }
   }
+}
+
+TEST(QuitCommand, SeveralModifiedBuffersAreAskedAboutOnce) {
+  RunResult r = run("x" + kQuit + "y", true);
+  EXPECT_TRUE(r.ended);
+  EXPECT_EQ(r.beeps, 1);
+  EXPECT_EQ(r.file("other.txt"), "other");
+  // Only another buffer modified: still asked.
+  r = run(kQuit, true);
+  EXPECT_FALSE(r.ended);
+  EXPECT_EQ(message(r), kQuestion);
 }
 
 TEST(QuitCommand, AfterBackupQuitEndsWithoutAQuestion) {

@@ -4,6 +4,7 @@
 //
 // The seed is fixed; KOVRA_RANDOM_SEED=n runs another stream, and a
 // failure names the seed and the keys that led to it.
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -100,11 +101,13 @@ const char* pick(std::mt19937& random, const KeyChoice* choices, size_t count) {
 
 // A script that starts by stepping to set 0 and, whenever it steps away
 // (Alt, Alt-Fn), steps on round to set 0 before the next function key.
-std::vector<std::string> random_keys(std::mt19937& random, int count, bool hook, LineEnds ends) {
+std::vector<std::string> random_keys(std::mt19937& random, int count, bool hook, LineEnds ends, bool resizes) {
   std::vector<std::string> keys = {"<M-F1>"};
   while (static_cast<int>(keys.size()) < count) {
     int kind = static_cast<int>(random() % 100);
-    if (kind < 2) {
+    if (resizes && random() % 40 == 0) {
+      keys.emplace_back("<Resize>");
+    } else if (kind < 2) {
       std::string step = hook && random() % 2 ? "<Alt>" : "<M-F" + std::to_string(1 + random() % 10) + ">";
       keys.push_back(step);
       if (random() % 2) keys.push_back("<F1>");  // Select is F1 in set 1 as well
@@ -131,7 +134,7 @@ std::vector<std::string> random_keys(std::mt19937& random, int count, bool hook,
 
 // The line rules, taken afresh from the text model rather than from the
 // editor's own routines.
-Offset part_line_start(const uint8_t* t, Offset end, Offset o) {
+Offset model_line_start(const uint8_t* t, Offset end, Offset o) {
   if (o == 0) return 0;
   Offset cr = o - 1;
   while (cr > 0 && t[cr] != CR) --cr;
@@ -143,7 +146,7 @@ Offset part_line_start(const uint8_t* t, Offset end, Offset o) {
 
 int screen_column(const uint8_t* t, Offset end, Offset cursor, int scroll, int columns) {
   int a = 0;
-  for (uint32_t o = part_line_start(t, end, cursor); o < cursor; ++o) a = t[o] == TAB ? (a | 7) + 1 : a + 1;
+  for (uint32_t o = model_line_start(t, end, cursor); o < cursor; ++o) a = t[o] == TAB ? (a | 7) + 1 : a + 1;
   int c = a > scroll ? a - scroll : 0;
   return c >= columns ? columns - 1 : c;
 }
@@ -158,7 +161,7 @@ std::string state_problem() {
   // then start between the two, just after a break, which is let pass.
   Offset top = edit.window_top;
   bool after_break = top > 0 && top <= end && t[top - 1] == CR;
-  if (top > end || (part_line_start(t, end, top) != top && !after_break)) problem << "window_top not a line start; ";
+  if (top > end || (model_line_start(t, end, top) != top && !after_break)) problem << "window_top not a line start; ";
   if (edit.scroll_columns % SCROLL_STEP != 0 || edit.scroll_columns > MAX_SCROLL) problem << "bad scroll_columns; ";
   if (!problem.str().empty()) return problem.str();
   int breaks = 0;
@@ -239,11 +242,12 @@ struct Stream {
   bool hook;
   bool type_ahead;
   int keys;
+  bool resizes = false;  // the terminal changes size now and then, down to 1 x 1
 };
 
 void run_stream(const Stream& s, uint32_t seed) {
   std::mt19937 random(seed ^ static_cast<uint32_t>(s.text_size * 2654435761u) ^ static_cast<uint32_t>(s.columns));
-  std::vector<std::string> keys = random_keys(random, s.keys, s.hook, s.ends);
+  std::vector<std::string> keys = random_keys(random, s.keys, s.hook, s.ends, s.resizes);
   std::string script;
   for (const std::string& k : keys) script += k;
 
@@ -253,7 +257,12 @@ void run_stream(const Stream& s, uint32_t seed) {
   spec.keys = script;
   spec.rows = s.rows;
   spec.columns = s.columns;
-  spec.any_size = true;
+  spec.any_size = !s.resizes;
+  if (s.resizes) {
+    static const std::pair<int, int> sizes[] = {{1, 1},   {2, 40},  {24, 80}, {10, 3},  {50, 132},
+                                                {25, 80}, {3, 200}, {255, 255}, {23, 80}, {40, 79}};
+    for (int i = 0; i < s.keys; ++i) spec.resize_to.push_back(sizes[random() % std::size(sizes)]);
+  }
   spec.keyboard_hook = s.hook;
   spec.type_ahead = s.type_ahead;
 
@@ -277,25 +286,46 @@ void run_stream(const Stream& s, uint32_t seed) {
   RunResult r = run_editor(spec);
   EXPECT_EQ(failure, "") << s.label << ", seed " << seed;
   EXPECT_FALSE(r.ended) << s.label << ": the stream ended the editor";
+  EXPECT_EQ(r.keys_left, 0) << s.label;
   EXPECT_GT(reads, 0) << s.label;
 }
 
-TEST(RandomKeys, InvariantsAndScreenHoldAfterEveryKey) {
-  uint32_t seed = seed_from_environment();
-  const Stream streams[] = {
-      {"empty text, 80 columns", 0, LineEnds::PC, 25, 80, true, true, 2500},
-      {"small text, 80 columns", 600, LineEnds::PC, 25, 80, true, false, 2500},
-      {"medium text, 80 columns", 12000, LineEnds::PC, 25, 80, true, true, 2500},
-      {"nearly full text, 80 columns", 65533, LineEnds::PC, 25, 80, true, true, 2500},
-      {"lone CRs, 80 columns", 5000, LineEnds::MAC, 25, 80, true, false, 1500},
-      {"lone LFs, 80 columns", 3000, LineEnds::UNIX, 25, 80, true, true, 1500},
-      {"empty text, narrow", 0, LineEnds::PC, 12, 30, false, false, 2000},
-      {"medium text, narrow", 8000, LineEnds::PC, 12, 30, false, true, 2000},
-      {"nearly full text, narrow", 65400, LineEnds::PC, 12, 30, false, false, 2000},
-  };
-  for (const Stream& s : streams) {
-    SCOPED_TRACE(s.label);
-    run_stream(s, seed);
+const Stream streams[] = {
+    {"empty text, 80 columns", 0, LineEnds::PC, 25, 80, true, true, 2500},
+    {"small text, 80 columns", 600, LineEnds::PC, 25, 80, true, false, 2500},
+    {"medium text, 80 columns", 12000, LineEnds::PC, 25, 80, true, true, 2500},
+    {"nearly full text, 80 columns", 65533, LineEnds::PC, 25, 80, true, true, 2500},
+    {"lone CRs, 80 columns", 5000, LineEnds::MAC, 25, 80, true, false, 1500},
+    {"lone LFs, 80 columns", 3000, LineEnds::UNIX, 25, 80, true, true, 1500},
+    {"empty text, narrow", 0, LineEnds::PC, 12, 30, false, false, 2000},
+    {"medium text, narrow", 8000, LineEnds::PC, 12, 30, false, true, 2000},
+    {"nearly full text, narrow", 65400, LineEnds::PC, 12, 30, false, false, 2000},
+    {"medium text, resized", 9000, LineEnds::PC, 25, 80, true, true, 1500, true},
+    {"nearly full text, resized", 65000, LineEnds::PC, 25, 80, false, false, 1500, true},
+};
+
+class RandomKeys : public ::testing::TestWithParam<Stream> {};
+
+TEST_P(RandomKeys, InvariantsAndScreenHoldAfterEveryKey) { run_stream(GetParam(), seed_from_environment()); }
+
+std::string stream_name(const ::testing::TestParamInfo<Stream>& info) {
+  std::string name;
+  for (const char* c = info.param.label; *c; ++c) {
+    if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, RandomKeys, ::testing::ValuesIn(streams), stream_name);
+
+// Any size is survived, down to a single cell: the sanitizer build catches
+// a write outside the screen.
+TEST(RandomKeysOnTinyScreens, EverySizeIsSurvived) {
+  const std::pair<int, int> sizes[] = {{1, 1}, {1, 80}, {2, 2}, {3, 1}, {3, 10}, {4, 8}, {24, 1}, {255, 255}};
+  for (auto [rows, columns] : sizes) {
+    Stream s{"tiny", 3000, LineEnds::PC, rows, columns, true, true, 400};
+    SCOPED_TRACE(std::to_string(rows) + " x " + std::to_string(columns));
+    run_stream(s, seed_from_environment());
   }
 }
 

@@ -32,7 +32,19 @@ std::string message(const RunResult& r) {
   return end == std::string::npos ? "" : row.substr(0, end + 1);
 }
 
-bool modified_now() { return buffer_modified(buffers.current_slot); }
+// The buffer as the run left it, taken at the last key read, while the
+// run's text blocks still exist.
+struct LeftInMemory {
+  bool modified = false;
+  std::string text;
+};
+LeftInMemory left;
+
+void take_what_is_left() {
+  store_edit_state();
+  left.modified = buffer_modified(buffers.current_slot);
+  left.text.assign(reinterpret_cast<const char*>(edit.text_block), edit.text_end);
+}
 
 struct Save {
   std::vector<std::string> args{"notes.txt"};
@@ -51,11 +63,13 @@ RunResult run(const Save& s) {
   spec.env = s.env;
   spec.keys = s.keys;
   bool armed = false;
+  left = LeftInMemory{};
   spec.at_key_read = [&] {
     if (!armed && virtual_host_keys_left() == s.arm_when_left) {
       armed = true;
       for (const auto& [point, nth] : s.faults) inject_fault(point, nth);
     }
+    if (virtual_host_keys_left() == 0) take_what_is_left();
   };
   return run_editor(spec);
 }
@@ -204,9 +218,8 @@ void expect_failed_save(const RunResult& r, const char* text) {
   EXPECT_FALSE(r.ended);
   EXPECT_EQ(message(r), text);
   EXPECT_EQ(r.beeps, 1);
-  EXPECT_TRUE(modified_now());
-  EXPECT_EQ(std::string(reinterpret_cast<const char*>(edit.text_block), edit.text_end),
-            "new old\r\n");
+  EXPECT_TRUE(left.modified);
+  EXPECT_EQ(left.text, "new old\r\n");
   EXPECT_EQ(r.handles_open, 0);
 }
 
@@ -264,8 +277,10 @@ TEST(SaveFailure, AReadOnlyFileIsRefusedEvenToRoot) {
   spec.files = {{"notes.txt", "old\r\n"}};
   spec.keys = "new " + kExit;
   bool made_read_only = false;
+  left = LeftInMemory{};
   spec.at_key_read = [&] {
     if (!made_read_only) made_read_only = chmod("notes.txt", 0444) == 0;
+    if (virtual_host_keys_left() == 0) take_what_is_left();
   };
   RunResult r = run_editor(spec);
   ASSERT_TRUE(made_read_only);

@@ -251,6 +251,46 @@ TEST(SaveHost, LinksRefusedForTheBackupGiveACopy) {
   EXPECT_EQ(stat_of(dir / "notes.BAK").st_mode & 0777, 0640u);
 }
 
+TEST(SaveHost, ADeviceIsWrittenInPlaceNeverReplaced) {
+  RunSpec spec;
+  spec.args = {"/dev/null"};
+  spec.keys = "text" + kExit;
+  RunResult r = run_editor(spec);
+  EXPECT_TRUE(r.ended);
+  EXPECT_TRUE(S_ISCHR(stat_of("/dev/null").st_mode));
+  EXPECT_FALSE(exists("/dev/null.$$$"));
+  EXPECT_EQ(last_save_way(), SaveWay::IN_PLACE);
+}
+
+// A group the user does not belong to cannot be given to a new file: the
+// file is rewritten in place so that it keeps its group.
+TEST(SaveHost, AGroupThatCannotBeGivenBackMeansInPlace) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to set up another user's file";
+  TempDir dir, runs;
+  chown(dir.path.c_str(), kNobody, kNobody);
+  chown(runs.path.c_str(), kNobody, kNobody);
+  write_file(dir / "g.txt", kOld);
+  chown((dir / "g.txt").c_str(), kNobody, 0);
+  chmod((dir / "g.txt").c_str(), 0664);
+  ino_t inode = stat_of(dir / "g.txt").st_ino;
+  int status = in_child([&] {
+    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) {
+      return failed("could not become nobody");
+    }
+    setenv("TMPDIR", runs.path.c_str(), 1);
+    RunResult r = save_through_editor({dir / "g.txt"});
+    if (!r.ended) return failed(status_message(r).c_str());
+    if (last_save_way() != SaveWay::IN_PLACE) return failed("not saved in place");
+    return 0;
+  });
+  EXPECT_EQ(status, 0);
+  struct stat after = stat_of(dir / "g.txt");
+  EXPECT_EQ(read_file(dir / "g.txt"), kNew);
+  EXPECT_EQ(after.st_gid, 0u);
+  EXPECT_EQ(after.st_ino, inode);
+  EXPECT_FALSE(exists(dir / "g.$$$"));
+}
+
 // The disk fills up: a file-size limit makes the write come up short.
 TEST(SaveHost, AFullDiskLeavesTheOldFileAndNoScratchFile) {
   for (bool hard_link : {false, true}) {

@@ -128,6 +128,13 @@ INSTANTIATE_TEST_SUITE_P(
                                 " Nothing to paste. Use Select to select a range of text."}),
     [](const testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
 
+TEST(PasteBuffer, StartsEmptyInEveryRun) {
+  edit_file("abc", "<F1><Right><F2>");
+  Outcome next = edit_file("xyz", "<F3>");
+  EXPECT_EQ(trimmed(next.screen.row_text(STATUS_ROW)), " Nothing to paste. Use Select to select a range of text.");
+  EXPECT_EQ(trimmed(next.screen.row_text(0)), "xyz[End of file]");
+}
+
 TEST(SelectScreen, TheSelectionIsHighlightedUpToTheCursor) {
   Outcome out = edit_file("abcdef", "<F1><Right><Right>");
   EXPECT_EQ(out.screen.attr(0, 0), INVERSE);

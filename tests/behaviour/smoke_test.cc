@@ -1,5 +1,6 @@
 // A first look at the whole editor on the virtual host: the first screen
 // of a small file, the idle status row, and the way out through Quit.
+#include <cstring>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -121,6 +122,82 @@ TEST(Smoke, KeysAfterQuitAreNeverRead) {
   RunResult r = run_editor(small_file("<F9>abc"));
   ASSERT_TRUE(r.ended);
   EXPECT_EQ(r.keys_left, 3);
+}
+
+// Lone Alt, Ctrl-Up and Ctrl-Down exist only through the keyboard hook;
+// Alt-1 and Alt-2 give the same words as the last two in either mode.
+TEST(Smoke, HookOnlyKeysArriveOnlyWithTheHook) {
+  struct Case {
+    const char* keys;
+    bool hook;
+    const char* key_bar_start;
+    int cursor_row;
+  } cases[] = {
+      {"<Alt>", true, " 1Select 2Cut", 0},  {"<Alt>", false, " 1Help 2Spawn", 0},
+      {"<C-Down>", true, " 1Help", 2},       {"<C-Down>", false, " 1Help", 0},
+      {"<M-2>", false, " 1Help", 2},         {"<M-2><C-Up>", false, " 1Help", 2},
+      {"<M-2><M-1>", false, " 1Help", 0},
+  };
+  for (const Case& c : cases) {
+    RunSpec spec = small_file(c.keys);
+    spec.keyboard_hook = c.hook;
+    RunResult r = run_editor(spec);
+    std::string label = std::string(c.keys) + (c.hook ? " with the hook" : " without the hook");
+    EXPECT_EQ(r.keyboard_hook_installed, c.hook) << label;
+    EXPECT_EQ(r.row_text(KEY_BAR_ROW).substr(0, std::strlen(c.key_bar_start)), c.key_bar_start) << label;
+    EXPECT_EQ(r.cursor_row, c.cursor_row) << label;
+    EXPECT_EQ(r.beeps, 0) << label;
+  }
+}
+
+TEST(Smoke, RunningOutOfKeysEndsTheRunWithoutTheTerminatePath) {
+  int reads = 0;
+  RunSpec spec = small_file("ab");
+  spec.at_key_read = [&reads] { ++reads; };
+  RunResult r = run_editor(spec);
+  EXPECT_FALSE(r.ended);
+  EXPECT_EQ(r.exit_code, -1);
+  EXPECT_EQ(reads, 3) << "once before each key and once when none is left";
+  EXPECT_EQ(r.printed, "") << "the terminate path ran";
+  EXPECT_EQ(r.row_text(0), padded("abHello"));
+}
+
+TEST(Smoke, HangUpSecuresTheEditsThenTakesTheTerminatePath) {
+  RunResult r = run_editor(small_file("new <HangUp>x"));
+  EXPECT_TRUE(r.ended);
+  EXPECT_TRUE(r.hung_up);
+  EXPECT_EQ(r.keys_left, 1);
+  EXPECT_EQ(r.file("hello.txt"), "Hello\r\nworld\r\n") << "the user's file was touched";
+  EXPECT_EQ(r.file("hello.txt.save"), "new Hello\r\nworld\r\n");
+  EXPECT_NE(r.err.find("hello.txt.save"), std::string::npos) << r.err;
+  EXPECT_NE(r.printed.find(BANNER), std::string::npos) << r.printed;
+}
+
+TEST(Smoke, FaultsArmedForARunStrikeItsFileCalls) {
+  RunSpec spec = small_file("");
+  spec.faults = {{FAULT_READ, 1}};
+  RunResult r = run_editor(spec);
+  EXPECT_TRUE(r.ended);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_NE(r.printed.find(" An error ocurred while reading the file."), std::string::npos) << r.printed;
+  EXPECT_EQ(r.handles_open, 0) << "the file stayed open after the failed read";
+  // The fault is spent with its run: the next run reads the file.
+  RunResult again = run_editor(small_file(""));
+  EXPECT_FALSE(again.ended);
+  EXPECT_EQ(again.row_text(0), padded("Hello"));
+}
+
+TEST(Smoke, EachRunStartsAfresh) {
+  RunSpec other;
+  other.args = {"other.txt"};
+  other.files = {{"other.txt", "Other"}};
+  other.keys = "<End>xyz";
+  RunResult first = run_editor(other);
+  RunResult second = run_editor(small_file(""));
+  EXPECT_EQ(first.row_text(0), padded("Otherxyz[End of file]"));
+  EXPECT_EQ(second.row_text(0), padded("Hello"));
+  EXPECT_NE(first.dir, second.dir);
+  EXPECT_FALSE(second.exists("other.txt"));
 }
 
 }  // namespace

@@ -183,7 +183,12 @@ TEST(WayOut, QuitLeavesTheTextRowsAndTheBannerOnTheStatusRow) {
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(r.row_text(0).substr(0, 14), "kept on screen");
   EXPECT_EQ(r.printed, banner_line());
+  EXPECT_EQ(r.row_text(STATUS_ROW), padded(BANNER));
+  for (int col = std::string(BANNER).size(); col < 80; ++col) EXPECT_EQ(r.attr(STATUS_ROW, col), 0x07);
   EXPECT_EQ(r.row_text(KEY_BAR_ROW), std::string(80, ' '));
+  // The shell's prompt comes on the blank row below the banner.
+  EXPECT_EQ(r.cursor_row, KEY_BAR_ROW);
+  EXPECT_EQ(r.cursor_col, 0);
   for (int col = 0; col < 80; ++col) EXPECT_EQ(r.attr(KEY_BAR_ROW, col), 0x07) << col;
   EXPECT_FALSE(r.keyboard_hook_installed);
 }

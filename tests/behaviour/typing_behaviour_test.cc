@@ -100,7 +100,12 @@ INSTANTIATE_TEST_SUITE_P(
         TypingCase{"Width80Keeps79Columns", "", {"/W80"}, X40 + " " + Y38, X40 + " " + Y38, 0, 79},
         TypingCase{"Width80WrapsThe80th", "", {"/W80"}, X40 + " " + Y39, X40 + " \r\n" + Y39, 1, 39},
         TypingCase{"OverstrikeOverCharactersNeverWraps", "hello worldxyz", {"/W10"},
-                   "<Ins>" + repeat("<Right>", 9) + "Z", "hello worZdxyz", 0, 10}),
+                   "<Ins>" + repeat("<Right>", 9) + "Z", "hello worZdxyz", 0, 10},
+        TypingCase{"OverstrikeAtTheLineEndWraps", "hello", {"/W10"}, "<Ins><End> worl", "hello \r\nworl", 1, 4},
+        // The hidden columns count towards the width: with 8 hidden, the
+        // first blank typed is already past a width of 5.
+        TypingCase{"HorizontalScrollCountsTowardsTheWidth", "", {"/W5"}, "<C-End>ab c", "ab \r\nc", 1, 0},
+        TypingCase{"WithoutScrollTheSameTypingStays", "", {"/W5"}, "ab c", "ab c", 0, 4}),
     [](const testing::TestParamInfo<TypingCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -112,7 +117,9 @@ INSTANTIATE_TEST_SUITE_P(
         TypingCase{"InsTwiceInsertsAgain", "abc", {}, "<Ins><Ins>X", "Xabc", 0, 1},
         TypingCase{"TabIsOneByte", "", {}, "ab<Tab>", "ab\t", 0, 8},
         TypingCase{"ControlCharactersAreStored", "", {}, "<Esc><C-a>", "\x1b\x01", 0, 2},
-        TypingCase{"CtrlMBreaksTheLine", "ab", {}, "<End><C-m>", "ab\r\n", 1, 0}),
+        TypingCase{"CtrlMBreaksTheLine", "ab", {}, "<End><C-m>", "ab\r\n", 1, 0},
+        TypingCase{"EnterInOverstrikeStillInserts", "abc", {}, "<Ins><Right><Enter>", "a\r\nbc", 1, 0},
+        TypingCase{"BackspaceInOverstrikeErases", "abc", {}, "<Ins><End><BS>", "ab", 0, 2}),
     [](const testing::TestParamInfo<TypingCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -131,7 +138,13 @@ INSTANTIATE_TEST_SUITE_P(
         TypingCase{"BackspaceJoinsAcrossALoneCr", "ab\rcd", {}, "<Down><BS>", "abcd", 0, 2},
         TypingCase{"BackspaceErasesLeft", "abc", {}, "<End><BS>", "ab", 0, 2},
         TypingCase{"BackspaceAtOffsetZeroDoesNothing", "ab", {}, "<BS>X", "Xab", 0, 1},
-        TypingCase{"BackspaceRemovesAWholeTab", "\tx", {}, "<Right><BS>", "x", 0, 0}),
+        TypingCase{"BackspaceRemovesAWholeTab", "\tx", {}, "<Right><BS>", "x", 0, 0},
+        // The choice is made on the screen column: a cursor left of the
+        // view stands at column 0, so Backspace joins lines.
+        TypingCase{"BackspaceLeftOfTheViewJoinsWithTheLineAbove", "abc\r\nxyz", {}, "<Down><End><C-End><BS>",
+                   "abcxyz", 0, 0},
+        TypingCase{"BackspaceLeftOfTheViewOnTheFirstLineJoinsTheNext", "abc\r\nxyz", {}, "<End><C-End><BS>",
+                   "abcxyz", 0, 0}),
     [](const testing::TestParamInfo<TypingCase>& info) { return std::string(info.param.name); });
 
 TEST(TypingScreen, EnterOnTheLastRowScrollsByOneLine) {
@@ -152,6 +165,16 @@ TEST(TypingScreen, BackspaceOnRowZeroScrollsTheWindowFirst) {
   EXPECT_EQ(out.screen.cursor_row, 0);
   EXPECT_EQ(out.screen.cursor_col, 5);
   EXPECT_EQ(out.file.substr(0, 19), "line0line1\r\nline2\r\n");
+}
+
+TEST(TypingScreen, WrapOnTheLastRowScrollsByOneLine) {
+  Outcome out = edit_file(numbered_lines(30), repeat("<Down>", 22) + "<End> abcd", {"/W10"});
+  EXPECT_EQ(trimmed(out.screen.row_text(0)), "line1");
+  EXPECT_EQ(trimmed(out.screen.row_text(21)), "line22");
+  EXPECT_EQ(trimmed(out.screen.row_text(22)), "abcd");
+  EXPECT_EQ(out.screen.cursor_row, 22);
+  EXPECT_EQ(out.screen.cursor_col, 4);
+  EXPECT_EQ(out.file.substr(out.file.find("line22"), 16), "line22 \r\nabcd\r\nl");
 }
 
 TEST(TypingScreen, InsSwitchesTheIndicator) {

@@ -90,7 +90,9 @@ INSTANTIATE_TEST_SUITE_P(
         UndeleteCase{"DelWNeverTakesTheLineBreak", "foo\r\nbar", "<F5>", "\r\nbar", 0, 0},
         UndeleteCase{"DelWAtLineEndKeepsTheStore", "foo bar\r\nx", "<F5><End><F5><F6>", "barfoo \r\nx", 0, 7},
         UndeleteCase{"UdelWThreeTimes", "foo bar", "<F5><F6><F6><F6>", "foo foo foo bar", 0, 12},
-        UndeleteCase{"UdelWWithEmptyStoreDoesNothing", "ab", "<F6>x", "xab", 0, 1}),
+        UndeleteCase{"UdelWWithEmptyStoreDoesNothing", "ab", "<F6>x", "xab", 0, 1},
+        UndeleteCase{"DelWFromASeparator", "foo, bar", "<Right><Right><Right><F5>", "foobar", 0, 3},
+        UndeleteCase{"DelWTakesAtMost256Bytes", A300, "<F5>", std::string(44, 'a'), 0, 0}),
     [](const testing::TestParamInfo<UndeleteCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -99,6 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         UndeleteCase{"DelEolAtLineStartKeepsTheBreak", "abc\r\nxyz", "<F7>", "\r\nxyz", 0, 0},
         UndeleteCase{"DelEolFromMidLine", "abcdef\r\n", "<Right><Right><F7>", "ab\r\n", 0, 2},
         UndeleteCase{"DelEolOnTheLastLine", "abc", "<Right><F7>", "a", 0, 1},
+        UndeleteCase{"DelEolTakesAtMost256Bytes", A300 + "\r\n", "<F7>", std::string(44, 'a') + "\r\n", 0, 0},
         UndeleteCase{"UdelEolLeavesTheCursorBefore", "abc\r\nxyz", "<F7><Down><F8>", "\r\nabcxyz", 1, 0},
         UndeleteCase{"DelEolAtLineEndEmptiesTheStore", "abc\r\nxyz", "<F7><F7><Down><F8>", "\r\nxyz", 1, 0}),
     [](const testing::TestParamInfo<UndeleteCase>& info) { return std::string(info.param.name); });
@@ -139,6 +142,13 @@ TEST(UndeleteScreen, UdelLKeepsTheCursorsRowInTheBand) {
   EXPECT_EQ(trimmed(out.screen.row_text(11)), "line10");
   EXPECT_EQ(trimmed(out.screen.row_text(12)), "line12");
   EXPECT_EQ(out.screen.cursor_row, 11);
+}
+
+TEST(UndeleteStores, StartEmptyInEveryRun) {
+  edit_file("foo bar\r\nabc\r\nxyz", "<F5><F7><F9>");
+  Outcome next = edit_file("line", "<F6><F8><F10>");
+  EXPECT_EQ(trimmed(next.screen.row_text(0)), "line[End of file]");
+  EXPECT_EQ(next.screen.cursor_col, 0);
 }
 
 // The three stores are filled, then the text is filled to 65,535 bytes:

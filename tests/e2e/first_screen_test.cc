@@ -34,8 +34,9 @@ TEST(FirstScreen, FileStartMessageAndKeyBar) {
   EXPECT_FALSE(t.cell(24, 1).reverse);   // 1
   EXPECT_TRUE(t.cell(24, 2).reverse);    // H
   EXPECT_TRUE(t.cell(24, 5).reverse);    // p
-  EXPECT_FALSE(t.cell(24, 67).reverse);  // 1 of 10
-  EXPECT_FALSE(t.cell(24, 68).reverse);  // 0 of 10
+  EXPECT_FALSE(t.cell(24, 66).reverse);  // 1 of 10
+  EXPECT_FALSE(t.cell(24, 67).reverse);  // 0 of 10
+  EXPECT_TRUE(t.cell(24, 68).reverse);   // E of Exit
   EXPECT_TRUE(t.cell(24, 71).reverse);   // t of Exit
   EXPECT_FALSE(t.cell(24, 72).reverse);
   EXPECT_EQ(t.cursor(), std::make_pair(0, 0));

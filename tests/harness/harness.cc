@@ -1,5 +1,5 @@
 // Runs the editor on the virtual host and reads back what it left. Each
-// run gets a fresh temporary working directory holding the spec's files;
+// run gets a fresh temporary working directory holding the test's files;
 // the directories go when the test program ends.
 #include "tests/harness/harness.h"
 
@@ -293,6 +293,11 @@ RunResult run_editor(const RunSpec& spec) {
   if (result.dir.empty()) return result;
   for (const auto& [name, content] : spec.files) write_file(result.dir + "/" + name, content);
 
+  // What the last run held goes now, not when it ended, so that a test
+  // could still look into the text it left.
+  dos_close_all_handles();
+  dos_free_run_blocks();
+
   VirtualConfig config;
   config.args = spec.args;
   config.env = spec.env;
@@ -317,6 +322,7 @@ RunResult run_editor(const RunSpec& spec) {
   if (chdir(result.dir.c_str()) != 0) ADD_FAILURE() << "could not enter " << result.dir;
   for (const auto& [point, nth] : spec.faults) inject_fault(point, nth);
 
+  dos_blocks_for_run(true);
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
   pthread_attr_setstacksize(&attributes, RUN_STACK_SIZE);
@@ -327,6 +333,7 @@ RunResult run_editor(const RunSpec& spec) {
     ADD_FAILURE() << "could not start the run thread";
   }
   pthread_attr_destroy(&attributes);
+  dos_blocks_for_run(false);
 
   clear_faults();
   if (previous_directory) {
@@ -351,10 +358,7 @@ RunResult run_editor(const RunSpec& spec) {
   result.keys_left = outcome.keys_left;
   result.env = outcome.env;
   result.handles_open = dos_handles_open();
-  result.blocks_held = dos_blocks_in_use();
-  // The next run starts with nothing of this one held.
-  dos_close_all_handles();
-  dos_free_all_blocks();
+  result.blocks_held = dos_run_blocks_held();
   return result;
 }
 

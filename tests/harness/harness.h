@@ -82,4 +82,7 @@ struct RunResult {
 };
 
 std::vector<KeyCode> parse_keys(const std::string& script);
+// The run's home (HOME) is its own directory unless env names one. The
+// editor's records (edit, buffers, ...) and its text blocks stay as the
+// run left them until the next run starts.
 RunResult run_editor(const RunSpec& spec);

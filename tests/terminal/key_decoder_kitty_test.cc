@@ -42,6 +42,8 @@ TEST(KeyDecoderKitty, KeysInEveryMode) {
       {"Shift-1 without text", "^[[49;2u", "0221"},
       {"Caps Lock a", "^[[97;65u", "1E41"},
       {"text from another layout wins", "^[[113;;97u", "1E61"},
+      {"text outside ASCII from another layout", "^[[113;;233u", "0082"},
+      {"Shift-a with its shifted key and text", "^[[97:65;2;65u", "1E41"},
       {"Ctrl-a", "^[[97;5u", "1E01"},
       {"Ctrl-Shift-a", "^[[97;6u", "1E01"},
       {"Ctrl-d", "^[[100;5u", "2004"},

@@ -43,6 +43,10 @@ TEST(KeyDecoderUnknown, SwallowedWhole) {
       {"CSI cut short by ESC", "^[[1^[[B", "5000"},
       {"a misplaced marker", "^[[1?2u", ""},
       {"cursor report with a row", "^[[3;5R", ""},
+      {"a key with a parameter too many", "^[[1;5;7~", ""},
+      {"a key with many parameters", "^[[2;1;1;1;1;1;1;1;1;1~", ""},
+      {"a letter key with many parameters", "^[[1;1;1;1;1;1;1;1;1;5D", ""},
+      {"too many sub-parameters", "^[[1:2:3:4:5A", ""},
       {"parameters too large", "^[[99999999999999999~", ""},
   };
   check_table(DecoderConfig{}, cases, std::size(cases));

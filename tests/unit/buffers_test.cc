@@ -2,10 +2,13 @@
 // modified test.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "files/buffers.h"
+#include "files/load_file.h"
+#include "platform/posix/faults.h"
 #include "screen/status_line.h"
 #include "startup/startup.h"
 
@@ -121,6 +124,35 @@ TEST_F(BufferSlots, StatusShowsTheFirst32CharactersOfALongName) {
   use(3, name.c_str());
   select_slot(3);
   EXPECT_EQ(std::string(status.status_name), name.substr(0, 32));
+}
+
+TEST_F(BufferSlots, OpeningWithEveryBufferHoldingTextIsRefused) {
+  for (int k = 0; k < MAX_BUFFERS; ++k) use(k, "F", "text");
+  select_slot(2);
+  Result opened = open_new_buffer("another.txt");
+  EXPECT_FALSE(opened.ok);
+  EXPECT_STREQ(opened.message, " All availiable buffers are being used.");
+  EXPECT_EQ(buffers.current_slot, 2);
+}
+
+TEST_F(BufferSlots, OpeningWhenMemoryIsRefusedAndNothingCanBeReused) {
+  use(0, "F", "text");
+  inject_fault(FAULT_ALLOCATE, 1);
+  Result opened = open_new_buffer("another.txt");
+  clear_faults();
+  EXPECT_FALSE(opened.ok);
+  EXPECT_STREQ(opened.message, " Not enough memory to open another buffer.");
+  EXPECT_EQ(buffers.current_slot, 0);
+  EXPECT_EQ(buffers.slots[1].text_block, nullptr);
+}
+
+TEST_F(BufferSlots, ANameTooLongForTheHostIsRefusedBeforeASlotIsTaken) {
+  use(0, "F", "text");
+  std::string name(HOST_PATH_MAX + 1, 'n');
+  Result opened = open_new_buffer(name.c_str());
+  EXPECT_FALSE(opened.ok);
+  EXPECT_STREQ(opened.message, " The filename given was invalid.");
+  EXPECT_EQ(buffers.slots[1].text_block, nullptr);
 }
 
 struct MatchCase {

@@ -182,6 +182,7 @@ TEST_F(VirtualHost, PasteLineEndsAllBecomeCrLf) {
       {"a\r\nb", "a\r\nb"},
       {"\n\r\r\n", "\r\n\r\n\r\n"},
       {"\x82\xff", "\x82\xff"},
+      {"", ""},
   };
   for (const Case& c : cases) {
     config.keys = {ScriptKey{ScriptKey::PASTE, KEY_PASTE, c.text}};
@@ -189,6 +190,7 @@ TEST_F(VirtualHost, PasteLineEndsAllBecomeCrLf) {
     EXPECT_EQ(bios_read_key(), KEY_PASTE);
     uint32_t length = 0;
     const uint8_t* text = bios_paste_text(&length);
+    ASSERT_NE(text, nullptr) << "callers may copy from it even when it is empty";
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(text), length), c.pasted);
   }
 }

@@ -1,0 +1,934 @@
+// The terminal host: the PC of platform/bios.h on a POSIX terminal. Video
+// memory is an array of cells that reaches the terminal, as a difference,
+// whenever the editor waits; keys are read with poll() and decoded into a
+// queue of BIOS key words; signals only set a flag and wake the key wait.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/bios.h"
+#include "platform/terminal/cp437.h"
+#include "platform/terminal/key_decoder.h"
+#include "platform/terminal/paste.h"
+#include "platform/terminal/screen_renderer.h"
+#include "platform/terminal/terminal.h"
+#include "platform/terminal/terminal_colours.h"
+
+namespace {
+
+constexpr int MIN_ROWS = 24;
+constexpr int MIN_COLUMNS = 80;
+constexpr int KEY_QUEUE_SIZE = 15;  // as the BIOS buffer: 16 entries, one kept free
+constexpr size_t INPUT_SIZE = 4096;
+constexpr size_t OUTPUT_SIZE = 65536;
+constexpr uint32_t PASTE_SIZE = 256 * 1024;
+constexpr int DEFAULT_ESC_TIMEOUT_MS = 30;
+constexpr int MAX_ESC_TIMEOUT_MS = 5000;
+constexpr int QUERY_TIMEOUT_MS = 500;
+constexpr int PASTE_IDLE_MS = 2000;
+constexpr int ROWS_TIMEOUT_MS = 500;
+constexpr long TICK_MICROSECONDS = 54925;
+constexpr uint8_t BLANK_ATTR = 0x07;
+constexpr KeyCode ALT_ALONE = 0x4600;  // the keyboard hook's made-up key for a lone Alt
+constexpr char SMALL_NOTICE[] = " The screen is too small: Kovra needs at least 80 x 24.";
+
+// Modes asked for at start-up and given back on every way out: xterm's
+// Alt sends ESC (saved and restored rather than forced), bracketed paste.
+constexpr char MODES_ON[] = "\x1b[?1036s\x1b[?1036h\x1b[?2004h";
+constexpr char MODES_OFF[] = "\x1b[?2004l\x1b[?1036r";
+// The cursor position (how many of the user's lines to keep), the kitty
+// keyboard flags, synchronized output, and device attributes last: every
+// terminal answers those, so their reply ends the wait.
+constexpr char QUERIES[] = "\x1b[6n\x1b[?u\x1b[?2026$p\x1b[c";
+// Every key as an escape code with its event type and text, so that a
+// press of Alt alone is reported.
+constexpr char KITTY_PUSH[] = "\x1b[>27u";
+constexpr char KITTY_POP[] = "\x1b[<u";
+
+struct Host {
+  bool probed = false;
+  bool supported = false;
+  bool raw = false;         // the editor's terminal modes are in force
+  bool taken_over = false;  // the user's lines are in the scrollback; the editor draws
+  bool dead = false;        // the terminal hung up or failed
+  struct termios saved = {};
+  int rows = 0;  // the terminal's size
+  int columns = 0;
+  int video_rows = 0;  // the size the editor lays out (changes when it takes KEY_RESIZE)
+  int video_columns = 0;
+  bool small = false;  // below 80 x 24: a notice, and keys held back
+  ScreenPos cursor = 0;
+  bool bell_pending = false;
+  TerminalCaps caps;
+  DecoderConfig decoder;
+  int esc_timeout_ms = DEFAULT_ESC_TIMEOUT_MS;
+
+  // Start-up queries.
+  bool awaiting_position = false;
+  bool replies_done = false;
+  bool kitty_answered = false;
+  int lines_in_use = 0;
+  bool kitty_wanted = false;  // the hook is installed
+  bool kitty_pushed = false;
+
+  // Input: bytes read and not yet decoded, and the key words.
+  size_t input_length = 0;
+  long long last_input_ms = 0;
+  KeyCode queue[KEY_QUEUE_SIZE] = {};
+  int queue_head = 0;
+  int queue_count = 0;
+  bool resize_pending = false;
+
+  // Bracketed paste.
+  PasteCollector paste;
+  bool paste_active = false;  // collecting
+  bool paste_ready = false;   // collected, KEY_PASTE not yet queued
+  bool paste_in_use = false;  // KEY_PASTE queued or being handled by the editor
+  uint32_t paste_length = 0;
+  long long paste_last_ms = 0;
+
+  uint16_t last_tick = 0xFFFF;
+};
+
+Host host;
+RendererState renderer;
+uint8_t video[RENDER_MAX_ROWS * RENDER_MAX_COLUMNS * 2];
+uint8_t frame_cells[RENDER_MAX_ROWS * RENDER_MAX_COLUMNS * 2];
+uint8_t input[INPUT_SIZE];
+uint8_t output[OUTPUT_SIZE];
+uint8_t paste_text[PASTE_SIZE];
+long long start_ms = -1;
+
+// ---- Signals ----
+// Handlers set a flag and write to a pipe that wakes the key wait; the
+// work is done there, outside the handler.
+
+volatile sig_atomic_t pending_end_signal = 0;
+volatile sig_atomic_t pending_resize = 0;
+volatile sig_atomic_t pending_stop = 0;
+volatile sig_atomic_t pending_continue = 0;
+int wake_pipe[2] = {-1, -1};
+
+// What a crash handler writes to give the terminal back: prepared in
+// advance (a crash may come at any moment), in two copies so that one is
+// always whole while the other is rewritten.
+volatile sig_atomic_t raw_for_signals = 0;
+char crash_restore[2][256];
+volatile sig_atomic_t crash_restore_length[2] = {0, 0};
+volatile sig_atomic_t crash_restore_which = 0;
+uint8_t alternate_stack[65536];
+
+const int END_SIGNALS[] = {SIGHUP, SIGTERM, SIGQUIT, SIGINT};
+const int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL};
+
+void wake() {
+  if (wake_pipe[1] >= 0) {
+    char byte = 0;
+    ssize_t ignored = write(wake_pipe[1], &byte, 1);
+    (void)ignored;
+  }
+}
+
+void on_end_signal(int sig) {
+  pending_end_signal = sig;
+  wake();
+}
+
+void on_flag_signal(int sig) {
+  if (sig == SIGWINCH) pending_resize = 1;
+  if (sig == SIGTSTP) pending_stop = 1;
+  if (sig == SIGCONT) pending_continue = 1;
+  wake();
+}
+
+void on_crash(int sig) {
+  // Only async-signal-safe calls until the editor's own rescue runs.
+  if (raw_for_signals) {
+    int which = crash_restore_which;
+    ssize_t ignored = write(STDOUT_FILENO, crash_restore[which], static_cast<size_t>(crash_restore_length[which]));
+    (void)ignored;
+    tcsetattr(STDIN_FILENO, TCSANOW, &host.saved);
+    raw_for_signals = 0;
+  }
+  host_run_emergency_handler();
+  host_write_kept_output();
+  raise(sig);  // the handler was reset on entry: now the default action
+}
+
+long long now_ms() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+int put_decimal(char* out, int value) {
+  char digits[12];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  } while (value > 0);
+  for (int i = 0; i < n; ++i) out[i] = digits[n - 1 - i];
+  return n;
+}
+
+void append(char* out, int& at, const char* text) {
+  size_t n = std::strlen(text);
+  std::memcpy(out + at, text, n);
+  at += static_cast<int>(n);
+}
+
+// End any synchronized update, whole-screen scroll region, default
+// attributes, visible cursor, the keyboard and paste modes back, and the
+// cursor on the last row so that the shell starts below the text.
+void prepare_crash_restore() {
+  int spare = 1 - crash_restore_which;
+  char* out = crash_restore[spare];
+  int at = 0;
+  append(out, at, "\x1b[?2026l\x1b[r\x1b[m\x1b[?25h");
+  if (host.kitty_pushed) append(out, at, KITTY_POP);
+  append(out, at, MODES_OFF);
+  append(out, at, "\x1b[");
+  at += put_decimal(out + at, host.rows > 0 ? host.rows : 1);
+  append(out, at, "H\r\n");
+  crash_restore_length[spare] = at;
+  crash_restore_which = spare;
+}
+
+void install_signal_handlers() {
+  if (pipe(wake_pipe) == 0) {
+    for (int fd : wake_pipe) {
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+      fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+  }
+  stack_t stack = {};
+  stack.ss_sp = alternate_stack;
+  stack.ss_size = sizeof alternate_stack;
+  sigaltstack(&stack, nullptr);
+
+  struct sigaction action = {};
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  action.sa_handler = on_end_signal;
+  for (int sig : END_SIGNALS) sigaction(sig, &action, nullptr);
+  action.sa_handler = on_flag_signal;
+  sigaction(SIGWINCH, &action, nullptr);
+  sigaction(SIGTSTP, &action, nullptr);
+  sigaction(SIGCONT, &action, nullptr);
+  action.sa_handler = on_crash;
+  action.sa_flags = SA_RESETHAND | SA_ONSTACK | SA_NODEFER;
+  for (int sig : CRASH_SIGNALS) sigaction(sig, &action, nullptr);
+}
+
+// ---- Output ----
+
+void write_terminal(const void* bytes, size_t length) {
+  const uint8_t* p = static_cast<const uint8_t*>(bytes);
+  while (length > 0 && !host.dead) {
+    ssize_t n = write(STDOUT_FILENO, p, length);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      struct pollfd out = {STDOUT_FILENO, POLLOUT, 0};
+      poll(&out, 1, 100);
+      continue;
+    }
+    if (n <= 0) {
+      host.dead = true;  // the terminal is gone: nothing more to draw on
+      return;
+    }
+    p += n;
+    length -= static_cast<size_t>(n);
+  }
+}
+
+void spill(void*, const uint8_t* bytes, size_t length) { write_terminal(bytes, length); }
+
+ByteSink output_sink() { return ByteSink{output, OUTPUT_SIZE, 0, 0, spill, nullptr}; }
+
+void send(ByteSink& sink) {
+  if (sink.length > 0) write_terminal(output, sink.length);
+  sink.length = 0;
+}
+
+void send_text(const char* text) { write_terminal(text, std::strlen(text)); }
+
+bool is_blank_cell(const uint8_t* cell) { return (cell[0] == ' ' || cell[0] == 0) && cell[1] == BLANK_ATTR; }
+
+bool video_is_blank() {
+  for (int i = 0; i < host.video_rows * host.video_columns; ++i)
+    if (!is_blank_cell(video + 2 * i)) return false;
+  return true;
+}
+
+void blank_video() {
+  for (int i = 0; i < RENDER_MAX_ROWS * RENDER_MAX_COLUMNS; ++i) {
+    video[2 * i] = ' ';
+    video[2 * i + 1] = BLANK_ATTR;
+  }
+}
+
+// What the terminal is to show: video memory as the editor lays it out,
+// clipped to the terminal (the two differ only until the editor takes a
+// resize), or the notice of a screen too small.
+Frame compose_frame() {
+  Frame f;
+  f.cells = frame_cells;
+  f.rows = host.rows;
+  f.columns = host.columns;
+  for (int i = 0; i < host.rows * host.columns; ++i) {
+    frame_cells[2 * i] = ' ';
+    frame_cells[2 * i + 1] = BLANK_ATTR;
+  }
+  if (host.small) {
+    for (int c = 0; c < host.columns && SMALL_NOTICE[c]; ++c) frame_cells[2 * c] = static_cast<uint8_t>(SMALL_NOTICE[c]);
+    f.cursor_row = -1;
+    return f;
+  }
+  int rows = host.rows < host.video_rows ? host.rows : host.video_rows;
+  int columns = host.columns < host.video_columns ? host.columns : host.video_columns;
+  for (int r = 0; r < rows; ++r)
+    std::memcpy(frame_cells + 2 * r * host.columns, video + 2 * r * host.video_columns, static_cast<size_t>(2 * columns));
+  bool same_layout = host.rows == host.video_rows && host.columns == host.video_columns;
+  f.window_rows = same_layout && host.rows > 2 ? host.rows - 2 : 0;
+  f.cursor_row = pos_row(host.cursor);
+  f.cursor_col = pos_col(host.cursor);
+  if (f.cursor_row >= rows || f.cursor_col >= columns) f.cursor_row = -1;
+  return f;
+}
+
+// Brings the terminal up to date with video memory, in one write. Until
+// the editor has drawn something the user's screen is left alone, so a
+// start-up failure prints its message as any command would.
+void flush_screen() {
+  if (!host.raw || host.dead) return;
+  ByteSink sink = output_sink();
+  if (!host.taken_over) {
+    if (video_is_blank()) {
+      if (host.bell_pending) send_text("\a");
+      host.bell_pending = false;
+      return;
+    }
+    renderer_reset(renderer, host.rows, host.columns);
+    renderer_take_over(renderer, host.lines_in_use, sink);
+    host.taken_over = true;
+  }
+  Frame f = compose_frame();
+  f.bell = host.bell_pending;
+  host.bell_pending = false;
+  render_update(renderer, f, host.caps, sink);
+  send(sink);
+}
+
+// ---- The terminal's modes ----
+
+void enter_raw_mode() {
+  struct termios t = host.saved;
+  t.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+  t.c_oflag &= ~static_cast<tcflag_t>(OPOST);  // LF is a plain line feed
+  t.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  t.c_cflag |= CS8;
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  tcsetattr(STDIN_FILENO, TCSANOW, &t);
+  host.raw = true;
+  raw_for_signals = 1;
+}
+
+// Gives the terminal back exactly as it was found.
+void leave_terminal() {
+  if (!host.raw) return;
+  ByteSink sink = output_sink();
+  if (host.taken_over) render_leave(renderer, sink);
+  if (host.kitty_pushed) sink_put(sink, KITTY_POP);
+  host.kitty_pushed = false;
+  sink_put(sink, MODES_OFF);
+  send(sink);
+  raw_for_signals = 0;
+  tcsetattr(STDIN_FILENO, TCSAFLUSH, &host.saved);
+  host.raw = false;
+  prepare_crash_restore();
+}
+
+void push_kitty_flags() {
+  if (host.kitty_wanted && !host.kitty_pushed && host.raw) {
+    send_text(KITTY_PUSH);
+    host.kitty_pushed = true;
+  }
+  host.decoder.kitty_keyboard = host.kitty_pushed;
+  host.decoder.keyboard_hook = host.kitty_pushed;
+  prepare_crash_restore();
+}
+
+// ---- Input ----
+
+int queue_room() { return KEY_QUEUE_SIZE - host.queue_count; }
+
+void enqueue(KeyCode key) {
+  host.queue[(host.queue_head + host.queue_count) % KEY_QUEUE_SIZE] = key;
+  ++host.queue_count;
+}
+
+void read_input() {
+  if (host.input_length >= INPUT_SIZE) return;
+  ssize_t n = read(STDIN_FILENO, input + host.input_length, INPUT_SIZE - host.input_length);
+  if (n > 0) {
+    host.input_length += static_cast<size_t>(n);
+    host.last_input_ms = now_ms();
+    return;
+  }
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  host.dead = true;  // end of file or a failing terminal: it hung up
+}
+
+void drop_input(size_t count) {
+  std::memmove(input, input + count, host.input_length - count);
+  host.input_length -= count;
+}
+
+// The reply to the cursor position query, ESC [ row ; col R, taken here
+// because as a key it would read as F3 with modifiers.
+bool take_position_reply() {
+  if (host.input_length < 2 || input[0] != 0x1B || input[1] != '[') return false;
+  size_t i = 2;
+  int row = 0;
+  while (i < host.input_length && input[i] >= '0' && input[i] <= '9') row = row * 10 + (input[i++] - '0');
+  if (i >= host.input_length || input[i] != ';') return false;
+  ++i;
+  while (i < host.input_length && input[i] >= '0' && input[i] <= '9') ++i;
+  if (i >= host.input_length || input[i] != 'R') return false;
+  host.lines_in_use = row;
+  host.awaiting_position = false;
+  drop_input(i + 1);
+  return true;
+}
+
+void finish_paste() {
+  host.paste_active = false;
+  host.paste_ready = true;
+  host.paste_length = host.paste.length;
+}
+
+// Decodes what has been read into key words, as far as the queue has
+// room; the rest waits in the input buffer (and the terminal), unread,
+// so that no key is lost.
+void decode_input() {
+  while (true) {
+    if (host.paste_active) {
+      size_t used = paste_take(host.paste, input, host.input_length);
+      drop_input(used);
+      if (used > 0) host.paste_last_ms = now_ms();
+      if (host.paste.done) finish_paste();
+      if (host.paste_active) return;
+    }
+    if (host.paste_ready) {
+      if (queue_room() == 0) return;
+      enqueue(KEY_PASTE);
+      host.paste_ready = false;
+    }
+    if (host.resize_pending) {
+      if (queue_room() == 0) return;
+      enqueue(KEY_RESIZE);
+      host.resize_pending = false;
+    }
+    if (host.input_length == 0 || queue_room() == 0) return;
+    if (host.awaiting_position && take_position_reply()) continue;
+    bool final = now_ms() - host.last_input_ms >= host.esc_timeout_ms;
+    DecodeStep step = decode_key(host.decoder, input, host.input_length, final);
+    if (step.consumed == 0) return;  // the start of a sequence: wait for the rest
+    int keys = 0;
+    bool paste_starts = false;
+    for (int i = 0; i < step.count; ++i) {
+      if (step.events[i].kind == DecodedKind::KEY && step.events[i].key != ALT_ALONE) ++keys;
+      if (step.events[i].kind == DecodedKind::PASTE_START) paste_starts = true;
+    }
+    if (keys > queue_room()) return;
+    // One paste at a time: the editor takes the text of the last one.
+    if (paste_starts && host.paste_in_use) return;
+    drop_input(step.consumed);
+    for (int i = 0; i < step.count; ++i) {
+      const DecodedEvent& ev = step.events[i];
+      switch (ev.kind) {
+        case DecodedKind::KEY:
+          // A made-up key that finds the buffer full is dropped.
+          if (queue_room() > 0) enqueue(ev.key);
+          break;
+        case DecodedKind::BEEP:
+          host.bell_pending = true;
+          break;
+        case DecodedKind::PASTE_START:
+          paste_begin(host.paste, paste_text, PASTE_SIZE);
+          host.paste_active = true;
+          host.paste_in_use = true;
+          host.paste_last_ms = now_ms();
+          break;
+        case DecodedKind::KITTY_FLAGS:
+          host.kitty_answered = true;
+          break;
+        case DecodedKind::MODE_REPORT:
+          if (ev.value == 2026 && (ev.value2 == 1 || ev.value2 == 2)) host.caps.synchronized_output = true;
+          break;
+        case DecodedKind::DEVICE_ATTRIBUTES:
+          host.replies_done = true;
+          host.awaiting_position = false;
+          break;
+        case DecodedKind::WINDOW_SIZE:
+        case DecodedKind::FOCUS:
+          break;
+      }
+    }
+  }
+}
+
+// How long the key wait may sleep: until a pending Esc becomes a key, a
+// paste that went quiet is ended, or (-1) until something happens.
+int wait_limit_ms() {
+  long long now = now_ms();
+  if (host.paste_active) {
+    long long left = host.paste_last_ms + PASTE_IDLE_MS - now;
+    return left > 0 ? static_cast<int>(left) : 0;
+  }
+  if (host.input_length > 0 && queue_room() > 0) {
+    long long left = host.last_input_ms + host.esc_timeout_ms - now;
+    return left > 0 ? static_cast<int>(left) : 0;
+  }
+  return -1;
+}
+
+// Waits for input or a signal; reads what came.
+void wait_for_input(int timeout_ms) {
+  struct pollfd fds[2] = {{host.input_length < INPUT_SIZE ? STDIN_FILENO : -1, POLLIN, 0},
+                          {wake_pipe[0], POLLIN, 0}};
+  int n = poll(fds, 2, timeout_ms);
+  if (n <= 0) {
+    if (host.paste_active && now_ms() - host.paste_last_ms >= PASTE_IDLE_MS) {
+      paste_end(host.paste);
+      finish_paste();
+    }
+    return;
+  }
+  if (fds[1].revents & POLLIN) {
+    char drain[64];
+    while (read(wake_pipe[0], drain, sizeof drain) > 0) {
+    }
+  }
+  if (fds[0].revents & POLLIN)
+    read_input();
+  else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))
+    host.dead = true;
+}
+
+// ---- Size ----
+
+void take_terminal_size() {
+  struct winsize ws = {};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) < 0) return;
+  host.rows = ws.ws_row > RENDER_MAX_ROWS ? RENDER_MAX_ROWS : ws.ws_row;
+  host.columns = ws.ws_col > RENDER_MAX_COLUMNS ? RENDER_MAX_COLUMNS : ws.ws_col;
+  host.small = host.rows < MIN_ROWS || host.columns < MIN_COLUMNS;
+  // Terminals reflow or clear on a resize: what they show is not known.
+  renderer_reset(renderer, host.rows, host.columns);
+  if (!host.small && (host.rows != host.video_rows || host.columns != host.video_columns))
+    host.resize_pending = true;
+  prepare_crash_restore();
+}
+
+// The editor takes the new size with KEY_RESIZE and lays out afresh.
+void adopt_terminal_size() {
+  host.video_rows = host.rows;
+  host.video_columns = host.columns;
+  blank_video();
+}
+
+// ---- Signals acted on ----
+
+[[noreturn]] void end_for_signal(int sig) {
+  // No edit is lost: the editor secures modified buffers first.
+  host_run_emergency_handler();
+  host_run_terminate_handler();
+  terminal_shutdown();
+  host_write_kept_output();
+  signal(sig, SIG_DFL);
+  raise(sig);
+  _exit(128 + sig);
+}
+
+void take_signals() {
+  if (pending_end_signal) end_for_signal(pending_end_signal);
+  if (host.dead) end_for_signal(SIGHUP);
+  if (pending_stop) {
+    pending_stop = 0;
+    terminal_release();
+    kill(getpid(), SIGSTOP);
+    terminal_resume();
+  }
+  if (pending_continue) {
+    // Continued after a stop the editor did not see coming: whoever had
+    // the terminal meanwhile may have changed its modes.
+    pending_continue = 0;
+    if (host.raw) {
+      enter_raw_mode();
+      send_text("\x1b[?2004h");
+      pending_resize = 1;
+    }
+  }
+  if (pending_resize) {
+    pending_resize = 0;
+    if (host.raw) take_terminal_size();
+  }
+}
+
+// ---- Bring-up ----
+
+int esc_timeout_from_environment() {
+  const char* value = std::getenv("KOVRA_ESC_TIMEOUT_MS");
+  if (!value || !*value) return DEFAULT_ESC_TIMEOUT_MS;
+  long ms = 0;
+  for (const char* p = value; *p; ++p) {
+    if (*p < '0' || *p > '9') return DEFAULT_ESC_TIMEOUT_MS;
+    ms = ms * 10 + (*p - '0');
+    if (ms > MAX_ESC_TIMEOUT_MS) return MAX_ESC_TIMEOUT_MS;
+  }
+  return static_cast<int>(ms);
+}
+
+// Sends the modes and the queries in one write and waits, a bounded
+// time, for the replies; keys typed meanwhile are kept.
+void ask_terminal() {
+  ByteSink sink = output_sink();
+  sink_put(sink, MODES_ON);
+  sink_put(sink, QUERIES);
+  send(sink);
+  host.awaiting_position = true;
+  long long deadline = now_ms() + QUERY_TIMEOUT_MS;
+  while (!host.replies_done && !host.dead) {
+    long long left = deadline - now_ms();
+    if (left <= 0) break;
+    int limit = wait_limit_ms();
+    wait_for_input(limit < 0 || limit > left ? static_cast<int>(left) : limit);
+    decode_input();
+  }
+  host.awaiting_position = false;
+}
+
+void probe_display() {
+  host.probed = true;
+  if (start_ms < 0) start_ms = now_ms();
+  const char* term = std::getenv("TERM");
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO) || !term || !*term || std::strcmp(term, "dumb") == 0)
+    return;
+  struct winsize ws = {};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) < 0 || ws.ws_row < MIN_ROWS || ws.ws_col < MIN_COLUMNS) return;
+  if (tcgetattr(STDIN_FILENO, &host.saved) < 0) return;
+  host.supported = true;
+  host.rows = ws.ws_row > RENDER_MAX_ROWS ? RENDER_MAX_ROWS : ws.ws_row;
+  host.columns = ws.ws_col > RENDER_MAX_COLUMNS ? RENDER_MAX_COLUMNS : ws.ws_col;
+  host.video_rows = host.rows;
+  host.video_columns = host.columns;
+  blank_video();
+  const char* no_colour = std::getenv("NO_COLOR");
+  int colours = terminfo_colours(term);
+  host.caps.colour = !(no_colour && *no_colour) && (colours < 0 || colours >= 8);
+  host.caps.scroll_sequences = std::strncmp(term, "linux", 5) != 0;
+  host.decoder.backspace_sends_ctrl_h = terminfo_backspace_is_ctrl_h(term);
+  host.esc_timeout_ms = esc_timeout_from_environment();
+
+  install_signal_handlers();
+  enter_raw_mode();
+  prepare_crash_restore();
+  ask_terminal();
+}
+
+void ensure_probed() {
+  if (!host.probed) probe_display();
+}
+
+// DOS's teletype output into video memory: CR, LF (scrolling the whole
+// screen at the bottom), BS, BEL and tabs act; other bytes are shown.
+void teletype(uint8_t ch) {
+  int rows = host.video_rows;
+  int columns = host.video_columns;
+  if (rows == 0 || columns == 0) return;
+  int row = pos_row(host.cursor);
+  int col = pos_col(host.cursor);
+  if (row >= rows) row = rows - 1;
+  if (col >= columns) col = columns - 1;
+  auto line_feed = [&]() {
+    if (row + 1 < rows) {
+      ++row;
+      return;
+    }
+    std::memmove(video, video + 2 * columns, static_cast<size_t>(2 * columns * (rows - 1)));
+    for (int c = 0; c < columns; ++c) {
+      video[2 * ((rows - 1) * columns + c)] = ' ';
+      video[2 * ((rows - 1) * columns + c) + 1] = BLANK_ATTR;
+    }
+  };
+  switch (ch) {
+    case '\r':
+      col = 0;
+      break;
+    case '\n':
+      line_feed();
+      break;
+    case '\b':
+      if (col > 0) --col;
+      break;
+    case '\a':
+      host.bell_pending = true;
+      break;
+    case '\t':
+      do {
+        video[2 * (row * columns + col)] = ' ';
+        ++col;
+      } while (col % 8 != 0 && col < columns);
+      if (col >= columns) col = 0, line_feed();
+      break;
+    default:
+      video[2 * (row * columns + col)] = ch;  // the cell keeps its attribute
+      if (++col >= columns) col = 0, line_feed();
+      break;
+  }
+  host.cursor = make_pos(static_cast<uint8_t>(row), static_cast<uint8_t>(col));
+}
+
+// Text outside the editor's screen (before it drew, or without a
+// terminal): line ends and the bell act, every other byte as its glyph.
+void print_plain(const char* text) {
+  char buffer[512];
+  size_t at = 0;
+  for (const char* p = text; *p; ++p) {
+    uint8_t ch = static_cast<uint8_t>(*p);
+    if (at + 4 > sizeof buffer) {
+      if (host.raw)
+        write_terminal(buffer, at);
+      else
+        for (size_t done = 0; done < at;) {
+          ssize_t n = write(STDOUT_FILENO, buffer + done, at - done);
+          if (n < 0 && errno == EINTR) continue;
+          if (n <= 0) break;
+          done += static_cast<size_t>(n);
+        }
+      at = 0;
+    }
+    if (ch == '\r' || ch == '\n' || ch == '\a' || ch == '\b' || ch == '\t')
+      buffer[at++] = static_cast<char>(ch);
+    else
+      at += static_cast<size_t>(cp437_to_utf8(ch, buffer + at));
+  }
+  if (host.raw) {
+    write_terminal(buffer, at);
+    return;
+  }
+  for (size_t done = 0; done < at;) {
+    ssize_t n = write(STDOUT_FILENO, buffer + done, at - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+}
+
+}  // namespace
+
+// ---- The host's own routines ----
+
+void terminal_print(const char* text) {
+  if (!host.raw || (!host.taken_over && video_is_blank())) {
+    print_plain(text);
+    return;
+  }
+  flush_screen();
+  for (const char* p = text; *p; ++p) teletype(static_cast<uint8_t>(*p));
+  flush_screen();
+}
+
+void terminal_shutdown() {
+  if (!host.raw) return;
+  flush_screen();
+  leave_terminal();
+}
+
+bool terminal_holds_output() { return host.raw; }
+
+void terminal_release() {
+  if (!host.raw) return;
+  flush_screen();
+  leave_terminal();
+}
+
+void terminal_resume() {
+  if (host.raw || !host.supported || host.dead) return;
+  enter_raw_mode();
+  ByteSink sink = output_sink();
+  sink_put(sink, MODES_ON);
+  send(sink);
+  push_kitty_flags();
+  take_terminal_size();
+  if (host.taken_over) {
+    // What the shell left goes into the scrollback; then all is drawn anew.
+    ByteSink again = output_sink();
+    renderer_take_over(renderer, 0, again);
+    send(again);
+  }
+}
+
+// ---- platform/bios.h ----
+
+uint8_t* bios_video_memory() {
+  ensure_probed();
+  return video;
+}
+
+uint8_t bios_screen_rows() {
+  ensure_probed();
+  return static_cast<uint8_t>(host.video_rows);
+}
+
+uint8_t bios_screen_columns() {
+  ensure_probed();
+  return static_cast<uint8_t>(host.video_columns);
+}
+
+uint8_t bios_video_mode() {
+  ensure_probed();
+  if (!host.supported) return VIDEO_MODE_UNSUPPORTED;
+  return host.caps.colour ? VIDEO_MODE_COLOUR : VIDEO_MODE_MONO;
+}
+
+// The terminal's own colours are what 07h stands for.
+uint8_t bios_cursor_attribute() { return BLANK_ATTR; }
+
+void bios_set_cursor(ScreenPos pos) { host.cursor = pos; }
+
+KeyCode bios_read_key() {
+  host.paste_in_use = false;  // the editor is done with the last paste
+  flush_screen();
+  while (true) {
+    take_signals();
+    decode_input();
+    if (!host.small && host.queue_count > 0) break;
+    flush_screen();
+    wait_for_input(wait_limit_ms());
+  }
+  KeyCode key = host.queue[host.queue_head];
+  host.queue_head = (host.queue_head + 1) % KEY_QUEUE_SIZE;
+  --host.queue_count;
+  if (key == KEY_RESIZE) adopt_terminal_size();
+  if (key == KEY_PASTE) host.paste_in_use = true;
+  return key;
+}
+
+bool bios_key_waiting() {
+  take_signals();
+  flush_screen();
+  struct pollfd in = {host.input_length < INPUT_SIZE ? STDIN_FILENO : -1, POLLIN, 0};
+  if (poll(&in, 1, 0) > 0) {
+    if (in.revents & POLLIN)
+      read_input();
+    else
+      host.dead = true;
+  }
+  decode_input();
+  return !host.small && host.queue_count > 0;
+}
+
+uint16_t bios_tick_count() {
+  if (start_ms < 0) start_ms = now_ms();
+  auto tick_now = [] {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    long long us = static_cast<long long>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000 - start_ms * 1000;
+    return us / TICK_MICROSECONDS;
+  };
+  long long tick = tick_now();
+  // The same tick asked for again: the editor is waiting for the next
+  // one. Show the screen and sleep till then rather than spin.
+  if (static_cast<uint16_t>(tick) == host.last_tick) {
+    flush_screen();
+    while (tick_now() == tick) {
+      struct timespec ts;
+      clock_gettime(CLOCK_MONOTONIC, &ts);
+      long long us = static_cast<long long>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000 - start_ms * 1000;
+      long long left_us = (tick + 1) * TICK_MICROSECONDS - us;
+      struct pollfd wakeup = {wake_pipe[0], POLLIN, 0};
+      poll(&wakeup, wake_pipe[0] >= 0 ? 1 : 0, static_cast<int>(left_us / 1000) + 1);
+      if (pending_end_signal) take_signals();
+    }
+    tick = tick_now();
+  }
+  host.last_tick = static_cast<uint16_t>(tick);
+  return host.last_tick;
+}
+
+void bios_sound_tone() { host.bell_pending = true; }
+
+bool bios_keyboard_hook_available() {
+  ensure_probed();
+  return host.kitty_answered;
+}
+
+void bios_install_keyboard_hook(bool on) {
+  ensure_probed();
+  if (on && host.kitty_answered) {
+    host.kitty_wanted = true;
+    push_kitty_flags();
+    return;
+  }
+  host.kitty_wanted = false;
+  if (host.kitty_pushed && host.raw) send_text(KITTY_POP);
+  host.kitty_pushed = false;
+  push_kitty_flags();
+}
+
+bool bios_request_rows(uint8_t rows) {
+  ensure_probed();
+  if (!host.raw || host.dead || rows == 0) return false;
+  if (rows == host.rows && host.rows == host.video_rows) return true;
+  flush_screen();
+  char request[32];
+  int at = 0;
+  append(request, at, "\x1b[8;");
+  at += put_decimal(request + at, rows);
+  request[at++] = ';';
+  at += put_decimal(request + at, host.columns);
+  request[at++] = 't';
+  write_terminal(request, static_cast<size_t>(at));
+  // The terminal answers with SIGWINCH when it follows; wait a while.
+  long long deadline = now_ms() + ROWS_TIMEOUT_MS;
+  while (!pending_resize) {
+    long long left = deadline - now_ms();
+    if (left <= 0) break;
+    struct pollfd wakeup = {wake_pipe[0], POLLIN, 0};
+    if (poll(&wakeup, 1, static_cast<int>(left)) > 0) {
+      char drain[64];
+      while (read(wake_pipe[0], drain, sizeof drain) > 0) {
+      }
+    }
+    if (pending_end_signal) take_signals();
+  }
+  pending_resize = 0;
+  take_terminal_size();
+  if (host.rows != rows || host.small) return false;  // a resize to another size goes by KEY_RESIZE
+  host.resize_pending = false;
+  // As on a PC, the cells keep their places; new rows come up blank.
+  for (int i = host.video_rows * host.video_columns; i < host.rows * host.video_columns; ++i) {
+    video[2 * i] = ' ';
+    video[2 * i + 1] = BLANK_ATTR;
+  }
+  host.video_rows = host.rows;
+  return true;
+}
+
+const uint8_t* bios_paste_text(uint32_t* length) {
+  *length = host.paste_length;
+  return paste_text;
+}

@@ -1,0 +1,132 @@
+// Long random streams of editing keys. Before every key the editor reads,
+// the state must keep the text model's invariants and the window must be
+// what a full redraw shows, so no command may forget a redraw it needs.
+// The seed is fixed; KOVRA_SEED gives another by hand.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/virtual/virtual_host.h"
+#include "screen/display.h"
+#include "screen/window.h"
+#include "tests/harness/harness.h"
+#include "text/text_buffer.h"
+
+namespace {
+
+constexpr int STREAMS = 200;
+constexpr int KEYS_PER_STREAM = 250;
+
+const std::vector<std::string> KEYS = {
+    "a", "b", "x", " ", " ", "<Tab>", "<Enter>", "<Enter>", "<BS>", "<BS>", "<Del>", "<Del>", "<Ins>",
+    "<Left>", "<Right>", "<Up>", "<Down>", "<Home>", "<End>", "<PgUp>", "<PgDn>", "<C-Left>", "<C-Right>",
+    "<C-PgUp>", "<C-PgDn>", "<C-End>", "<C-Home>", "<F1>", "<F2>", "<F3>", "<F5>", "<F6>", "<F7>", "<F8>",
+    "<F9>", "<F10>", "<Paste:pasted\nlines\r\n>", "<Paste:one>"};
+
+unsigned seed() {
+  const char* given = std::getenv("KOVRA_SEED");
+  return given ? static_cast<unsigned>(std::strtoul(given, nullptr, 10)) : 20261221u;
+}
+
+std::string start_text(std::mt19937& random, int kind) {
+  std::string s;
+  switch (kind) {
+    case 0:
+      break;  // empty
+    case 1:  // short lines, some with tabs, lone CRs and a stray LF
+      for (int i = 0; i < 40; ++i) s += "w" + std::to_string(i) + (i % 5 ? " ab\tc" : "\r") + "\r\n";
+      s += "x\ny";
+      break;
+    case 2:  // lines longer than the screen
+      for (int i = 0; i < 12; ++i) s += std::string(60 + random() % 300, 'q') + " z\r\n";
+      break;
+    default:  // close to full, so insertions meet the limit
+      while (s.size() < 65400) s += "full text line " + std::to_string(s.size()) + "\r\n";
+      s.resize(65400);
+      break;
+  }
+  return s;
+}
+
+// What is wrong with the state the editor waits in, or "".
+std::string check_state() {
+  const uint8_t* t = text();
+  if (edit.cursor_offset > edit.text_end) return "cursor past the end of the text";
+  if (edit.window_top > edit.cursor_offset) return "cursor above the window";
+  if (edit.window_top != 0 && edit.window_top != line_start(edit.window_top)) return "window_top not a line start";
+  if (edit.cursor_offset > 0 && edit.cursor_offset < edit.text_end && t[edit.cursor_offset - 1] == CR &&
+      t[edit.cursor_offset] == LF)
+    return "cursor between CR and LF";
+  int breaks = 0;
+  for (Offset p = edit.window_top; p < edit.cursor_offset; ++p) breaks += t[p] == CR;
+  if (breaks != cursor_row()) return "cursor row " + std::to_string(cursor_row()) + ", line breaks " + std::to_string(breaks);
+  if (cursor_row() > display.last_text_row) return "cursor below the window";
+  uint8_t shown = cursor_col();
+  if (cursor_column() != shown) return "cursor column out of step";
+  if (edit.scroll_columns % SCROLL_STEP != 0 || edit.scroll_columns > MAX_SCROLL) return "bad scroll_columns";
+  if (edit.select_mode && (edit.select_anchor > edit.text_end || edit.selection_end > edit.text_end))
+    return "selection past the end of the text";
+  std::vector<uint8_t> before = virtual_host_cells();
+  draw_window();
+  std::vector<uint8_t> after = virtual_host_cells();
+  const int columns = display.screen_columns;
+  for (int row = 0; row <= display.last_text_row; ++row) {
+    for (int col = 0; col < columns; ++col) {
+      size_t cell = (static_cast<size_t>(row) * columns + col) * 2;
+      if (before[cell] != after[cell] || before[cell + 1] != after[cell + 1]) {
+        auto row_of = [&](const std::vector<uint8_t>& cells) {
+          std::string r;
+          for (int c = 0; c < columns; ++c) {
+            uint8_t ch = cells[(static_cast<size_t>(row) * columns + c) * 2];
+            r += ch >= 0x20 && ch < 0x7F ? static_cast<char>(ch) : '?';
+          }
+          return r;
+        };
+        return "window row " + std::to_string(row) + " shown as\n[" + row_of(before) + "]\nbut drawn as\n[" +
+               row_of(after) + "]\nselect " + std::to_string(edit.select_mode) + " cursor row " +
+               std::to_string(cursor_row()) + "\n";
+      }
+    }
+  }
+  return "";
+}
+
+TEST(RandomEdits, EveryKeyLeavesAConsistentStateAndWindow) {
+  const unsigned base = seed();
+  for (int stream = 0; stream < STREAMS; ++stream) {
+    std::mt19937 random(base + stream);
+    std::vector<std::string> script = {"<M-F1>"};  // the editing key set
+    for (int k = 0; k < KEYS_PER_STREAM; ++k) script.push_back(KEYS[random() % KEYS.size()]);
+    std::string keys;
+    for (const std::string& key : script) keys += key;
+
+    RunSpec spec;
+    spec.files = {{"t.txt", start_text(random, stream % 4)}};
+    spec.args = {stream % 2 ? "/W20" : "/W80", "t.txt"};
+    spec.keys = keys;
+    spec.type_ahead = false;  // every pass serves its redraws
+    int reads = 0;
+    std::string fault;
+    spec.at_key_read = [&] {
+      // The first read comes before the first key; the key that led here
+      // is the one before this read.
+      if (fault.empty()) {
+        std::string wrong = check_state();
+        if (!wrong.empty()) {
+ { std::string hist; for (int i = (reads > 12 ? reads - 12 : 0); i < reads; ++i) hist += script[i]; wrong += " history " + hist; }
+          fault = wrong + " after key " + std::to_string(reads) + " (" +
+                  (reads > 0 ? script[reads - 1] : std::string("start")) + ")";
+        }
+      }
+      ++reads;
+    };
+    RunResult result = run_editor(spec);
+    EXPECT_EQ(fault, "") << "seed " << base + stream;
+    EXPECT_FALSE(result.ended) << "seed " << base + stream;
+  }
+}
+
+}  // namespace
