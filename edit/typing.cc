@@ -100,8 +100,9 @@ void delete_char() {
   if (at_text_end()) return;
   Offset at = edit.cursor_offset;
   uint8_t c = text()[at];
-  bool lf_follows = at + 1 < edit.text_end && text()[at + 1] == LF;
-  remove_text(at, 1);
+  // A CR takes the LF of its line break with it.
+  bool pair = c == CR && at + 1 < edit.text_end && text()[at + 1] == LF;
+  remove_text(at, pair ? 2 : 1);
   keep_cursor_out_of_line_break();
   keep_selection_in_text();
   redraw_selection_after_edit();
@@ -109,7 +110,6 @@ void delete_char() {
     add_redraw(REDRAW_LINE);
     return;
   }
-  if (lf_follows) delete_char();
   draw_from_cursor_line();
   edit.wanted_column = cursor_col();
 }

@@ -7,7 +7,7 @@ seconds=${1:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build-fuzz"
 
-cmake -S "$root" -B "$build" -G Ninja -DKOVRA_FUZZ=ON -DKOVRA_TESTS=OFF \
+cmake -S "$root" -B "$build" -G Ninja -DKOVRA_FUZZ=ON -DKOVRA_TESTS=OFF -DKOVRA_WERROR=ON \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 ninja -C "$build" key_decoder_fuzz
 

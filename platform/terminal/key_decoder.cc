@@ -21,7 +21,7 @@ constexpr KeyCode KEY_BACK_TAB = 0x0F00;
 constexpr KeyCode KEY_BACKSPACE = 0x0E08;
 constexpr KeyCode KEY_CTRL_BACKSPACE = 0x0E7F;
 constexpr KeyCode KEY_CTRL_H = 0x2308;
-constexpr KeyCode NO_KEY = 0;  // the BIOS reports nothing for this key
+constexpr KeyCode NO_KEY = 0;         // the BIOS reports nothing for this key
 constexpr KeyCode BEEP_KEY = 0xFFFF;  // a character the PC cannot type
 
 // Longest control sequence and control string taken as one; longer ones
@@ -58,9 +58,7 @@ constexpr uint8_t ASCII_SCAN[95] = {
 constexpr char UNSHIFTED[] = "`1234567890-=[]\\;',./";
 constexpr char SHIFTED[] = "~!@#$%^&*()_+{}|:\"<>?";
 
-KeyCode ascii_key(uint8_t c) {
-  return static_cast<KeyCode>((ASCII_SCAN[c - 0x20] << 8) | c);
-}
+KeyCode ascii_key(uint8_t c) { return static_cast<KeyCode>((ASCII_SCAN[c - 0x20] << 8) | c); }
 
 uint8_t shift_of(uint8_t c) {
   if (c >= 'a' && c <= 'z') return static_cast<uint8_t>(c - 'a' + 'A');
@@ -89,12 +87,18 @@ KeyCode ctrl_key(uint8_t c) {
   if (c >= 'a' && c <= 'z')
     return static_cast<KeyCode>((ASCII_SCAN[c - 0x20] << 8) | (c - 'a' + 1));
   switch (c) {
-    case '[': case '{': return 0x1A1B;
-    case '\\': case '|': return 0x2B1C;
-    case ']': case '}': return 0x1B1D;
-    case '6': case '^': return 0x071E;
-    case '-': case '_': return 0x0C1F;
-    case '2': case '@': return 0x0300;
+    case '[':
+    case '{': return 0x1A1B;
+    case '\\':
+    case '|': return 0x2B1C;
+    case ']':
+    case '}': return 0x1B1D;
+    case '6':
+    case '^': return 0x071E;
+    case '-':
+    case '_': return 0x0C1F;
+    case '2':
+    case '@': return 0x0300;
     case ' ': return 0x3920;
     default: return NO_KEY;
   }
@@ -120,8 +124,30 @@ KeyCode control_byte_key(const DecoderConfig& config, uint8_t b) {
 // ---- Named keys and their modifiers -------------------------------------
 
 enum class Named : uint8_t {
-  NONE, F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-  HOME, UP, PGUP, LEFT, RIGHT, END, DOWN, PGDN, INS, DEL, BACK_TAB,
+  NONE,
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F11,
+  F12,
+  HOME,
+  UP,
+  PGUP,
+  LEFT,
+  RIGHT,
+  END,
+  DOWN,
+  PGDN,
+  INS,
+  DEL,
+  BACK_TAB,
 };
 
 struct CursorKey {
@@ -131,11 +157,10 @@ struct CursorKey {
 };
 
 constexpr CursorKey CURSOR_KEYS[] = {
-    {Named::HOME, 0x4700, 0x7700}, {Named::UP, 0x4800, 0},
-    {Named::PGUP, 0x4900, 0x8400}, {Named::LEFT, 0x4B00, 0x7300},
-    {Named::RIGHT, 0x4D00, 0x7400}, {Named::END, 0x4F00, 0x7500},
-    {Named::DOWN, 0x5000, 0},      {Named::PGDN, 0x5100, 0x7600},
-    {Named::INS, 0x5200, 0},       {Named::DEL, 0x5300, 0},
+    {Named::HOME, 0x4700, 0x7700}, {Named::UP, 0x4800, 0},         {Named::PGUP, 0x4900, 0x8400},
+    {Named::LEFT, 0x4B00, 0x7300}, {Named::RIGHT, 0x4D00, 0x7400}, {Named::END, 0x4F00, 0x7500},
+    {Named::DOWN, 0x5000, 0},      {Named::PGDN, 0x5100, 0x7600},  {Named::INS, 0x5200, 0},
+    {Named::DEL, 0x5300, 0},
 };
 
 // BIOS precedence: Alt over Ctrl over Shift. Shift leaves the cursor keys
@@ -144,7 +169,10 @@ KeyCode named_key(const DecoderConfig& config, Named key, int mods) {
   if (key == Named::NONE || (mods & MOD_FOREIGN)) return NO_KEY;
   if (key >= Named::F1 && key <= Named::F10) {
     int n = static_cast<int>(key) - static_cast<int>(Named::F1);
-    int base = (mods & MOD_ALT) ? 0x68 : (mods & MOD_CTRL) ? 0x5E : (mods & MOD_SHIFT) ? 0x54 : 0x3B;
+    int base = (mods & MOD_ALT)     ? 0x68
+               : (mods & MOD_CTRL)  ? 0x5E
+               : (mods & MOD_SHIFT) ? 0x54
+                                    : 0x3B;
     return static_cast<KeyCode>((base + n) << 8);
   }
   if (key == Named::BACK_TAB) return (mods & (MOD_ALT | MOD_CTRL)) ? NO_KEY : KEY_BACK_TAB;
@@ -170,7 +198,8 @@ KeyCode character_key(uint32_t code, int mods) {
     case 9:
       if (mods & (MOD_ALT | MOD_CTRL)) return NO_KEY;
       return (mods & MOD_SHIFT) ? KEY_BACK_TAB : KEY_TAB;
-    case 8: case 127:
+    case 8:
+    case 127:
       return (mods & MOD_ALT) ? NO_KEY : (mods & MOD_CTRL) ? KEY_CTRL_BACKSPACE : KEY_BACKSPACE;
     default: break;
   }
@@ -179,7 +208,8 @@ KeyCode character_key(uint32_t code, int mods) {
     if (mods & MOD_ALT) return alt_key(c);
     if (mods & MOD_CTRL) return ctrl_key(c);
     if (mods & MOD_SHIFT) c = shift_of(c);
-    if ((mods & MOD_CAPS) && c >= 'a' && c <= 'z') c = static_cast<uint8_t>(c - 'a' + 'A');
+    if ((mods & MOD_CAPS) && c >= 'a' && c <= 'z')
+      c = static_cast<uint8_t>(c - 'a' + 'A');
     else if ((mods & MOD_CAPS) && (mods & MOD_SHIFT) && c >= 'A' && c <= 'Z')
       c = static_cast<uint8_t>(c - 'A' + 'a');
     return ascii_key(c);
@@ -192,11 +222,14 @@ KeyCode character_key(uint32_t code, int mods) {
 struct Out {
   DecodeStep step{};
   void add(DecodedKind kind, KeyCode key = 0, int value = 0, int value2 = 0) {
-    if (step.count < MAX_EVENTS_PER_SEQUENCE) step.events[step.count++] = {kind, key, value, value2};
+    if (step.count < MAX_EVENTS_PER_SEQUENCE)
+      step.events[step.count++] = {kind, key, value, value2};
   }
   void key(KeyCode k) {
-    if (k == BEEP_KEY) add(DecodedKind::BEEP);
-    else if (k != NO_KEY) add(DecodedKind::KEY, k);
+    if (k == BEEP_KEY)
+      add(DecodedKind::BEEP);
+    else if (k != NO_KEY)
+      add(DecodedKind::KEY, k);
   }
   DecodeStep done(size_t consumed) {
     step.consumed = consumed;
@@ -223,10 +256,17 @@ DecodeStep decode_utf8(const uint8_t* bytes, size_t length, bool final) {
   uint8_t lead = bytes[0];
   int need;
   uint32_t cp;
-  if (lead >= 0xC2 && lead <= 0xDF) { need = 1; cp = lead & 0x1F; }
-  else if (lead >= 0xE0 && lead <= 0xEF) { need = 2; cp = lead & 0x0F; }
-  else if (lead >= 0xF0 && lead <= 0xF4) { need = 3; cp = lead & 0x07; }
-  else return swallow(1);
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    need = 1;
+    cp = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    need = 2;
+    cp = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    need = 3;
+    cp = lead & 0x07;
+  } else
+    return swallow(1);
   for (int i = 1; i <= need; ++i) {
     if (static_cast<size_t>(i) >= length) return final ? swallow(length) : swallow(0);
     uint8_t b = bytes[i];
@@ -256,10 +296,10 @@ struct Csi {
   uint8_t marker = 0;        // '<' '=' '>' '?' before the parameters, or 0
   uint8_t intermediate = 0;  // the last intermediate byte, or 0
   uint8_t final = 0;
-  int count = 0;                                  // parameters seen
-  int value[MAX_PARAMS][MAX_SUBS] = {};           // -1: empty
-  bool only_digits = true;                        // a single plain number
-  bool overflow = false;                          // more parameters than kept
+  int count = 0;                         // parameters seen
+  int value[MAX_PARAMS][MAX_SUBS] = {};  // -1: empty
+  bool only_digits = true;               // a single plain number
+  bool overflow = false;                 // more parameters than kept
   int param(int i, int fallback) const {
     return (i < count && value[i][0] >= 0) ? value[i][0] : fallback;
   }
@@ -301,8 +341,10 @@ CsiScan scan_csi(const uint8_t* bytes, size_t length, size_t start, Csi& csi) {
       any = true;
       csi.only_digits = false;
       if (b == ';') {
-        if (p < MAX_PARAMS - 1) ++p;
-        else csi.overflow = true;
+        if (p < MAX_PARAMS - 1)
+          ++p;
+        else
+          csi.overflow = true;
         s = 0;
       } else if (s < MAX_SUBS - 1) {
         ++s;
@@ -340,15 +382,15 @@ struct TildeKey {
 };
 
 constexpr TildeKey TILDE_KEYS[] = {
-    {1, Named::HOME, false},  {2, Named::INS, false},   {3, Named::DEL, false},
-    {4, Named::END, false},   {5, Named::PGUP, false},  {6, Named::PGDN, false},
-    {7, Named::HOME, false},  {8, Named::END, false},   {11, Named::F1, false},
-    {12, Named::F2, false},   {13, Named::F3, false},   {14, Named::F4, false},
-    {15, Named::F5, false},   {17, Named::F6, false},   {18, Named::F7, false},
-    {19, Named::F8, false},   {20, Named::F9, false},   {21, Named::F10, false},
-    {23, Named::F11, false},  {24, Named::F12, false},  {25, Named::F3, true},
-    {26, Named::F4, true},    {28, Named::F5, true},    {29, Named::F6, true},
-    {31, Named::F7, true},    {32, Named::F8, true},    {33, Named::F9, true},
+    {1, Named::HOME, false}, {2, Named::INS, false},  {3, Named::DEL, false},
+    {4, Named::END, false},  {5, Named::PGUP, false}, {6, Named::PGDN, false},
+    {7, Named::HOME, false}, {8, Named::END, false},  {11, Named::F1, false},
+    {12, Named::F2, false},  {13, Named::F3, false},  {14, Named::F4, false},
+    {15, Named::F5, false},  {17, Named::F6, false},  {18, Named::F7, false},
+    {19, Named::F8, false},  {20, Named::F9, false},  {21, Named::F10, false},
+    {23, Named::F11, false}, {24, Named::F12, false}, {25, Named::F3, true},
+    {26, Named::F4, true},   {28, Named::F5, true},   {29, Named::F6, true},
+    {31, Named::F7, true},   {32, Named::F8, true},   {33, Named::F9, true},
     {34, Named::F10, true},
 };
 
@@ -372,20 +414,20 @@ Named letter_key(uint8_t final) {
 // kitty's numbers for the keypad and the other keys it reports as CSI u.
 struct KittyKey {
   uint32_t code;
-  KeyCode key;    // a key word, when it is a character key
-  Named named;    // or a named key
+  KeyCode key;  // a key word, when it is a character key
+  Named named;  // or a named key
 };
 
 constexpr KittyKey KITTY_KEYS[] = {
-    {57399, 0x5230, Named::NONE}, {57400, 0x4F31, Named::NONE}, {57401, 0x5032, Named::NONE},
-    {57402, 0x5133, Named::NONE}, {57403, 0x4B34, Named::NONE}, {57404, 0x4C35, Named::NONE},
-    {57405, 0x4D36, Named::NONE}, {57406, 0x4737, Named::NONE}, {57407, 0x4838, Named::NONE},
-    {57408, 0x4939, Named::NONE}, {57409, 0x532E, Named::NONE}, {57410, 0x352F, Named::NONE},
-    {57411, 0x372A, Named::NONE}, {57412, 0x4A2D, Named::NONE}, {57413, 0x4E2B, Named::NONE},
+    {57399, 0x5230, Named::NONE},    {57400, 0x4F31, Named::NONE}, {57401, 0x5032, Named::NONE},
+    {57402, 0x5133, Named::NONE},    {57403, 0x4B34, Named::NONE}, {57404, 0x4C35, Named::NONE},
+    {57405, 0x4D36, Named::NONE},    {57406, 0x4737, Named::NONE}, {57407, 0x4838, Named::NONE},
+    {57408, 0x4939, Named::NONE},    {57409, 0x532E, Named::NONE}, {57410, 0x352F, Named::NONE},
+    {57411, 0x372A, Named::NONE},    {57412, 0x4A2D, Named::NONE}, {57413, 0x4E2B, Named::NONE},
     {57414, KEY_ENTER, Named::NONE}, {57415, 0x0D3D, Named::NONE}, {57416, 0x332C, Named::NONE},
-    {57417, 0, Named::LEFT},  {57418, 0, Named::RIGHT}, {57419, 0, Named::UP},
-    {57420, 0, Named::DOWN},  {57421, 0, Named::PGUP},  {57422, 0, Named::PGDN},
-    {57423, 0, Named::HOME},  {57424, 0, Named::END},   {57425, 0, Named::INS},
+    {57417, 0, Named::LEFT},         {57418, 0, Named::RIGHT},     {57419, 0, Named::UP},
+    {57420, 0, Named::DOWN},         {57421, 0, Named::PGUP},      {57422, 0, Named::PGDN},
+    {57423, 0, Named::HOME},         {57424, 0, Named::END},       {57425, 0, Named::INS},
     {57426, 0, Named::DEL},
 };
 
@@ -420,8 +462,7 @@ KeyCode kitty_key(const DecoderConfig& config, uint32_t code, int mods, uint32_t
   return byte <= 0 ? BEEP_KEY : static_cast<KeyCode>(byte);
 }
 
-DecodeStep decode_csi_key(const DecoderConfig& config, const Csi& csi, size_t end,
-                          int extra_mods) {
+DecodeStep decode_csi_key(const DecoderConfig& config, const Csi& csi, size_t end, int extra_mods) {
   Out out;
   if (csi.marker == '?') {
     if (csi.final == 'u' && !csi.intermediate)
@@ -491,8 +532,8 @@ DecodeStep decode_csi_key(const DecoderConfig& config, const Csi& csi, size_t en
 }
 
 // ESC [ ... : CSI, with the Linux console's ESC [ [ A..E for F1..F5.
-DecodeStep decode_csi(const DecoderConfig& config, const uint8_t* bytes, size_t length,
-                      bool final, size_t start, int extra_mods) {
+DecodeStep decode_csi(const DecoderConfig& config, const uint8_t* bytes, size_t length, bool final,
+                      size_t start, int extra_mods) {
   if (start < length && bytes[start] == '[') {
     if (start + 1 >= length) return final ? swallow(length) : swallow(0);
     uint8_t b = bytes[start + 1];
@@ -512,8 +553,8 @@ DecodeStep decode_csi(const DecoderConfig& config, const uint8_t* bytes, size_t 
 
 // ESC O ... : SS3, with an optional modifier digit (ESC O 2 P) and the
 // rxvt Ctrl-arrows (ESC O a..d) and the application keypad.
-DecodeStep decode_ss3(const DecoderConfig& config, const uint8_t* bytes, size_t length,
-                      bool final, size_t start, int extra_mods) {
+DecodeStep decode_ss3(const DecoderConfig& config, const uint8_t* bytes, size_t length, bool final,
+                      size_t start, int extra_mods) {
   size_t i = start;
   int mods = 0;
   while (i < length && bytes[i] >= '0' && bytes[i] <= '9' && i < start + 3) {
@@ -526,9 +567,11 @@ DecodeStep decode_ss3(const DecoderConfig& config, const uint8_t* bytes, size_t 
   mods = (mods > 0 ? mods - 1 : 0) | extra_mods;
   size_t end = i + 1;
   if (b >= 'a' && b <= 'd')
-    return one_key(named_key(config, letter_key(static_cast<uint8_t>(b - 0x20)), mods | MOD_CTRL), end);
+    return one_key(named_key(config, letter_key(static_cast<uint8_t>(b - 0x20)), mods | MOD_CTRL),
+                   end);
   Named key = letter_key(b);
-  if (key != Named::NONE && key != Named::BACK_TAB) return one_key(named_key(config, key, mods), end);
+  if (key != Named::NONE && key != Named::BACK_TAB)
+    return one_key(named_key(config, key, mods), end);
   if (mods & (MOD_ALT | MOD_CTRL | MOD_FOREIGN)) return swallow(end);
   // The application keypad: digits and operators with the pad's scan codes.
   static constexpr char PAD_FINALS[] = "pqrstuvwxynMkmjolX";
@@ -564,9 +607,8 @@ DecodeStep decode_alt_sequence(const DecoderConfig& config, const uint8_t* bytes
   if (kind != '[' && kind != 'O') return one_key(KEY_ESC, 1);
   if (length < 4 && !final) return swallow(0);
   if (length < 4) return one_key(KEY_ESC, 1);  // ESC then Alt-[ or Alt-O
-  DecodeStep inner = kind == '['
-                         ? decode_csi(config, bytes, length, final, 3, MOD_ALT)
-                         : decode_ss3(config, bytes, length, final, 3, MOD_ALT);
+  DecodeStep inner = kind == '[' ? decode_csi(config, bytes, length, final, 3, MOD_ALT)
+                                 : decode_ss3(config, bytes, length, final, 3, MOD_ALT);
   if (inner.consumed == 0) return inner;
   // Replies and pastes never come Alt-prefixed: the ESC before one was
   // typed on its own.
@@ -586,32 +628,34 @@ DecodeStep decode_escape(const DecoderConfig& config, const uint8_t* bytes, size
     case 'O':
       if (length < 3) return final ? one_key(alt_key('o'), 2) : swallow(0);
       return decode_ss3(config, bytes, length, final, 2, 0);
-    case ']': case 'P': case '_':
+    case ']':
+    case 'P':
+    case '_':
       if (length < 3 && final) return one_key(alt_key(b), 2);
       return decode_string(bytes, length, final);
-    case ESC:
-      return decode_alt_sequence(config, bytes, length, final);
-    case 0x09:
-      return one_key(KEY_BACK_TAB, 2);  // the Linux console's Shift-Tab
+    case ESC: return decode_alt_sequence(config, bytes, length, final);
+    case 0x09: return one_key(KEY_BACK_TAB, 2);  // the Linux console's Shift-Tab
     default: break;
   }
   // kitty reports Alt in its own sequences, so ESC and a key are two keys.
   if (config.kitty_keyboard) return one_key(KEY_ESC, 1);
   if (b >= 0x20 && b < 0x7F) return one_key(alt_key(b), 2);
   if (b < 0x20 || b == 0x7F) return swallow(2);  // Alt with a control key
-  return one_key(KEY_ESC, 1);  // a lone Esc, then a character of its own
+  return one_key(KEY_ESC, 1);                    // a lone Esc, then a character of its own
 }
 
 // Which BIOS key words exist: built once from the same tables.
 struct KeyWordSet {
   uint8_t bits[8192] = {};
-  constexpr void add(KeyCode k) { bits[k >> 3] = static_cast<uint8_t>(bits[k >> 3] | (1 << (k & 7))); }
+  constexpr void add(KeyCode k) {
+    bits[k >> 3] = static_cast<uint8_t>(bits[k >> 3] | (1 << (k & 7)));
+  }
   constexpr bool has(KeyCode k) const { return bits[k >> 3] & (1 << (k & 7)); }
 };
 
 constexpr KeyWordSet build_key_words() {
   KeyWordSet set;
-  set.add(0x0000);  // Ctrl-Break
+  set.add(0x0000);                                                   // Ctrl-Break
   for (int c = 1; c < 0x100; ++c) set.add(static_cast<KeyCode>(c));  // Alt with the keypad
   for (int c = 0x20; c < 0x7F; ++c) set.add(static_cast<KeyCode>((ASCII_SCAN[c - 0x20] << 8) | c));
   for (int c = 'a'; c <= 'z'; ++c) {
@@ -622,14 +666,15 @@ constexpr KeyWordSet build_key_words() {
                              KEY_BACKSPACE, KEY_CTRL_BACKSPACE, 0x1A1B, 0x2B1C, 0x1B1D, 0x071E,
                              0x0C1F, 0x0300, 0x3920, KEY_ALT_ALONE,
                              // the keypad's characters
-                             0x5230, 0x4F31, 0x5032, 0x5133, 0x4B34, 0x4C35, 0x4D36, 0x4737,
-                             0x4838, 0x4939, 0x532E, 0x372A, 0x4A2D, 0x4E2B};
+                             0x5230, 0x4F31, 0x5032, 0x5133, 0x4B34, 0x4C35, 0x4D36, 0x4737, 0x4838,
+                             0x4939, 0x532E, 0x372A, 0x4A2D, 0x4E2B};
   for (KeyCode k : singles) set.add(k);
   for (int s = 0x3B; s <= 0x44; ++s) set.add(static_cast<KeyCode>(s << 8));  // F1..F10
   for (int s = 0x47; s <= 0x53; ++s)
     if (s != 0x4A && s != 0x4C && s != 0x4E) set.add(static_cast<KeyCode>(s << 8));
   for (int s = 0x54; s <= 0x84; ++s)
-    if (s != 0x72) set.add(static_cast<KeyCode>(s << 8));  // Shift/Ctrl/Alt F, Ctrl keys, Alt digits
+    if (s != 0x72)
+      set.add(static_cast<KeyCode>(s << 8));  // Shift/Ctrl/Alt F, Ctrl keys, Alt digits
   return set;
 }
 

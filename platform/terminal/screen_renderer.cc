@@ -383,12 +383,18 @@ void emit_row(Emitter& e, int row, const int32_t* old, bool known, const uint16_
   // Some terminals insert and delete characters only inside the scroll
   // region, so rows below it are not shifted.
   if (known && row <= e.at.region_bottom) {
+    // Only shifts that line up a few cells are worth costing.
+    auto lines_up = [&](int from_next, int from_old) {
+      for (int j = 0; j < 3 && from_next + j < cols && from_old + j < cols; ++j)
+        if (next[from_next + j] != old[from_old + j]) return false;
+      return true;
+    };
     for (int k = 1; k <= MAX_SHIFT_TRIED && first + k < cols; ++k) {
-      if (next[first + k] == old[first]) {
+      if (lines_up(first + k, first)) {
         size_t c = cost_of(e, [&](Emitter& x) { emit_insert(x, row, old, next, first, k); });
         if (c < best) best = c, best_kind = 1, best_count = k;
       }
-      if (old[first + k] == next[first]) {
+      if (lines_up(first, first + k)) {
         size_t c = cost_of(e, [&](Emitter& x) { emit_delete(x, row, old, next, first, k); });
         if (c < best) best = c, best_kind = 2, best_count = k;
       }

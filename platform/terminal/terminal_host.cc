@@ -412,6 +412,12 @@ bool take_position_reply() {
   return true;
 }
 
+bool more_input_waiting() {
+  if (host.input_length >= INPUT_SIZE) return true;
+  struct pollfd in = {STDIN_FILENO, POLLIN, 0};
+  return poll(&in, 1, 0) > 0 && (in.revents & POLLIN);
+}
+
 void finish_paste() {
   host.paste_active = false;
   host.paste_ready = true;
@@ -442,9 +448,14 @@ void decode_input() {
     }
     if (host.input_length == 0 || queue_room() == 0) return;
     if (host.awaiting_position && take_position_reply()) continue;
-    bool final = now_ms() - host.last_input_ms >= host.esc_timeout_ms;
-    DecodeStep step = decode_key(host.decoder, input, host.input_length, final);
-    if (step.consumed == 0) return;  // the start of a sequence: wait for the rest
+    DecodeStep step = decode_key(host.decoder, input, host.input_length, false);
+    if (step.consumed == 0) {
+      // The start of a sequence: it stands alone (a lone Esc) only when
+      // nothing followed within the timeout, not even unread in the terminal.
+      if (now_ms() - host.last_input_ms < host.esc_timeout_ms || more_input_waiting()) return;
+      step = decode_key(host.decoder, input, host.input_length, true);
+      if (step.consumed == 0) return;
+    }
     int keys = 0;
     bool paste_starts = false;
     for (int i = 0; i < step.count; ++i) {
@@ -529,6 +540,14 @@ void wait_for_input(int timeout_ms) {
 
 // ---- Size ----
 
+// One KEY_RESIZE waiting is enough: the size is taken when it is read.
+bool resize_in_queue() {
+  if (host.resize_pending) return true;
+  for (int i = 0; i < host.queue_count; ++i)
+    if (host.queue[(host.queue_head + i) % KEY_QUEUE_SIZE] == KEY_RESIZE) return true;
+  return false;
+}
+
 void take_terminal_size() {
   struct winsize ws = {};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) < 0) return;
@@ -537,8 +556,10 @@ void take_terminal_size() {
   host.small = host.rows < MIN_ROWS || host.columns < MIN_COLUMNS;
   // Terminals reflow or clear on a resize: what they show is not known.
   renderer_reset(renderer, host.rows, host.columns);
-  if (!host.small && (host.rows != host.video_rows || host.columns != host.video_columns))
-    host.resize_pending = true;
+  // The resize takes its place among the keys: those typed after it are
+  // held back while the screen is too small, and come after it.
+  bool changed = host.small || host.rows != host.video_rows || host.columns != host.video_columns;
+  if (changed && !resize_in_queue()) host.resize_pending = true;
   prepare_crash_restore();
 }
 

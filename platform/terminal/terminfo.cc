@@ -12,10 +12,10 @@
 
 namespace {
 
-constexpr int MAGIC_LEGACY = 0432;    // 16-bit numbers
-constexpr int MAGIC_EXTENDED = 01036;  // 32-bit numbers
+constexpr int MAGIC_LEGACY = 0432;       // 16-bit numbers
+constexpr int MAGIC_EXTENDED = 01036;    // 32-bit numbers
 constexpr int KEY_BACKSPACE_INDEX = 55;  // kbs in the standard string order
-constexpr size_t MAX_ENTRY = 32768;     // the largest entry the format allows
+constexpr size_t MAX_ENTRY = 32768;      // the largest entry the format allows
 constexpr size_t MAX_PATH_LENGTH = 4096;
 
 uint8_t entry[MAX_ENTRY];
@@ -94,8 +94,7 @@ int backspace_in_list(const char* list, const char* term) {
     size_t length = colon ? static_cast<size_t>(colon - p) : strlen(p);
     int found = -1;
     if (length == 0) {
-      static const char* const SYSTEM[] = {"/etc/terminfo", "/lib/terminfo",
-                                           "/usr/share/terminfo"};
+      static const char* const SYSTEM[] = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"};
       for (const char* system : SYSTEM)
         if (found < 0) found = backspace_in_directory(system, term);
     } else if (length < sizeof dir) {

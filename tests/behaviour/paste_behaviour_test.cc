@@ -25,6 +25,7 @@ Outcome edit_file(const std::string& text, const std::string& keys,
   spec.args = switches;
   spec.args.push_back("t.txt");
   spec.keys = keys;
+  spec.type_ahead = false;  // no deferred window redraw hides a missing one
   Outcome out;
   out.screen = run_editor(spec);
   spec.keys += "<F10>";

@@ -151,19 +151,27 @@ int screen_column(const uint8_t* t, Offset end, Offset cursor, int scroll, int c
   return c >= columns ? columns - 1 : c;
 }
 
+// Text cut or pasted across a line break can leave a lone CR (the anchor
+// of a selection does not move with the text), and an LF typed or pasted
+// after it then joins it into one CR LF. A window or cursor inside such a
+// pair is a state no command means to reach, where the line rules give a
+// line start past the position itself; only the bounds are checked there.
+bool between_cr_and_lf(Offset o) {
+  return o > 0 && o < edit.text_end && edit.text_block[o - 1] == CR && edit.text_block[o] == LF;
+}
+
+bool inside_joined_break() { return between_cr_and_lf(edit.window_top) || between_cr_and_lf(edit.cursor_offset); }
+
 std::string state_problem() {
   const uint8_t* t = edit.text_block;
   Offset end = edit.text_end;
   std::ostringstream problem;
   if (edit.cursor_offset > end) problem << "cursor beyond the text; ";
-  // Text cut or pasted across a line break can leave a lone CR, and an LF
-  // typed or pasted after it then joins it into one CR LF; the window may
-  // then start between the two, just after a break, which is let pass.
-  Offset top = edit.window_top;
-  bool after_break = top > 0 && top <= end && t[top - 1] == CR;
-  if (top > end || (model_line_start(t, end, top) != top && !after_break)) problem << "window_top not a line start; ";
+  if (edit.window_top > end) problem << "window_top beyond the text; ";
   if (edit.scroll_columns % SCROLL_STEP != 0 || edit.scroll_columns > MAX_SCROLL) problem << "bad scroll_columns; ";
-  if (!problem.str().empty()) return problem.str();
+  if (cursor_row() > display.last_text_row) problem << "row below the window; ";
+  if (!problem.str().empty() || inside_joined_break()) return problem.str();
+  if (model_line_start(t, end, edit.window_top) != edit.window_top) return "window_top not a line start; ";
   int breaks = 0;
   if (edit.window_top > edit.cursor_offset) {
     breaks = -1;
@@ -171,7 +179,6 @@ std::string state_problem() {
     for (Offset o = edit.window_top; o < edit.cursor_offset; ++o) breaks += t[o] == CR;
   }
   if (breaks != cursor_row()) problem << "row " << int(cursor_row()) << " but " << breaks << " line breaks above; ";
-  if (cursor_row() > display.last_text_row) problem << "row below the window; ";
   int column = screen_column(t, end, edit.cursor_offset, edit.scroll_columns, display.screen_columns);
   if (column != cursor_col()) problem << "column " << int(cursor_col()) << " but the text gives " << column << "; ";
   return problem.str();
@@ -185,14 +192,10 @@ std::string state_problem() {
 // (the anchor does not move with the text); and while the cursor is on the
 // last line, "[End of file]" may trail a line that has just grown past, or
 // shrunk back within, the right edge.
-bool between_cr_and_lf(Offset o) {
-  return o > 0 && o < edit.text_end && edit.text_block[o - 1] == CR && edit.text_block[o] == LF;
-}
-
 std::string screen_problem() {
-  // A window or cursor inside a joined CR LF (see state_problem) draws the
-  // LF as a character in one routine and as part of the break in another.
-  if (between_cr_and_lf(edit.window_top) || between_cr_and_lf(edit.cursor_offset)) {
+  // Inside a joined CR LF (see above) one routine draws the LF as a
+  // character and another as part of the break.
+  if (inside_joined_break()) {
     draw_window();
     key_dispatch.redraw_request = 0;
     return {};
@@ -303,6 +306,8 @@ const Stream streams[] = {
     {"medium text, resized", 9000, LineEnds::PC, 25, 80, true, true, 1500, true},
     {"nearly full text, resized", 65000, LineEnds::PC, 25, 80, false, false, 1500, true},
 };
+
+void PrintTo(const Stream& s, std::ostream* out) { *out << s.label; }
 
 class RandomKeys : public ::testing::TestWithParam<Stream> {};
 

@@ -22,6 +22,7 @@ struct Outcome {
 
 Outcome edit_file(const std::string& text, const std::string& keys) {
   RunSpec spec;
+  spec.type_ahead = false;  // no deferred window redraw hides a missing one
   spec.files = {{"t.txt", text}};
   spec.args = {"t.txt"};
   spec.keys = TO_EDITING_SET + keys;
@@ -87,7 +88,12 @@ INSTANTIATE_TEST_SUITE_P(
         // An empty Cut empties the paste buffer and leaves select mode on.
         SelectCase{"EmptyCutKeepsSelectMode", "abcdef", "<F1><Right><F2><F1><F2><F3><Right><F2><F3>", "bcdef", 0,
                    1},
-        SelectCase{"SecondSelectEndsSelectMode", "abc", "<F1><Right><F1><F2>x", "axbc", 0, 2}),
+        SelectCase{"SecondSelectEndsSelectMode", "abc", "<F1><Right><F1><F2>x", "axbc", 0, 2},
+        // A lone CR and an LF brought together are one line break; the
+        // cursor goes after the LF, to the start of its line.
+        SelectCase{"CutBetweenALoneCrAndAnLf", "A\rxx\nB", "<Down><F1><Right><Right><F2>Z", "A\r\nZB", 1, 1},
+        SelectCase{"PasteEndingInALoneCrBeforeAnLf", "q\rw\r\n\nz", "<F1><Down><F2><Down><F3>Z",
+                   "w\r\nq\r\nZz", 2, 1}),
     [](const testing::TestParamInfo<SelectCase>& info) { return std::string(info.param.name); });
 
 // Text deleted in select mode can leave the anchor past the end of the
@@ -140,6 +146,15 @@ TEST(SelectScreen, TheSelectionIsHighlightedUpToTheCursor) {
   EXPECT_EQ(out.screen.attr(0, 0), INVERSE);
   EXPECT_EQ(out.screen.attr(0, 1), INVERSE);
   EXPECT_EQ(out.screen.attr(0, 2), NORMAL);
+}
+
+// Del moves the text under the anchor's end of the highlight, which is on
+// another row than the cursor's; that row must show the new range too.
+TEST(SelectScreen, EditingInSelectModeRedrawsTheHighlightOnOtherRows) {
+  Outcome out = edit_file("abc\r\ndefg", "<Down><Right><Right><F1><Up><Home><Del>");
+  EXPECT_EQ(trimmed(out.screen.row_text(1)), "defg[End of file]");
+  EXPECT_EQ(out.screen.attr(1, 2), INVERSE);
+  EXPECT_EQ(out.screen.attr(1, 3), NORMAL);
 }
 
 TEST(SelectScreen, SelectTwiceHighlightsNothing) {

@@ -27,6 +27,7 @@ Outcome edit_file(const std::string& text, const std::string& keys,
   spec.args = switches;
   spec.args.push_back("t.txt");
   spec.keys = keys;
+  spec.type_ahead = false;  // no deferred window redraw hides a missing one
   Outcome out;
   out.screen = run_editor(spec);
   spec.keys = keys + "<F10>";
@@ -97,6 +98,9 @@ INSTANTIATE_TEST_SUITE_P(
         TypingCase{"RestOfTheLineMovesToo", "tail", {"/W10"}, "hello worl", "hello \r\nworltail", 1, 4},
         // The cursor's screen column counts the TAB's width.
         TypingCase{"TabWidthCountsTowardsTheWidth", "", {"/W10"}, "a b<Tab>cd", "a b\t\r\ncd", 1, 2},
+        // The typed TAB counts one column in the test, however wide it is.
+        TypingCase{"TypedTabCountsOneColumn", "", {"/W10"}, "abcdefgh<Tab>x", "abcdefgh\t\r\nx", 1, 1},
+        TypingCase{"TypedTabIsItselfTheWrapPoint", "", {"/W10"}, "abcdefghi<Tab>", "abcdefghi\t\r\n", 1, 0},
         TypingCase{"Width80Keeps79Columns", "", {"/W80"}, X40 + " " + Y38, X40 + " " + Y38, 0, 79},
         TypingCase{"Width80WrapsThe80th", "", {"/W80"}, X40 + " " + Y39, X40 + " \r\n" + Y39, 1, 39},
         TypingCase{"OverstrikeOverCharactersNeverWraps", "hello worldxyz", {"/W10"},
@@ -144,7 +148,13 @@ INSTANTIATE_TEST_SUITE_P(
         TypingCase{"BackspaceLeftOfTheViewJoinsWithTheLineAbove", "abc\r\nxyz", {}, "<Down><End><C-End><BS>",
                    "abcxyz", 0, 0},
         TypingCase{"BackspaceLeftOfTheViewOnTheFirstLineJoinsTheNext", "abc\r\nxyz", {}, "<End><C-End><BS>",
-                   "abcxyz", 0, 0}),
+                   "abcxyz", 0, 0},
+        // Erasing the only character between a lone CR and an LF makes them
+        // one line break; the cursor stays at the start of its line, after
+        // the LF, so the next character goes there and not inside the break.
+        TypingCase{"DelBetweenALoneCrAndAnLf", "A\rx\nB", {}, "<Down><Del>Z", "A\r\nZB", 1, 1},
+        TypingCase{"BackspaceBetweenALoneCrAndAnLf", "A\rx\nB", {}, "<Down><Right><BS>Z", "A\r\nZB", 1, 1},
+        TypingCase{"DelOfACrAfterALoneCrTakesItsLf", "A\r\r\nB", {}, "<Down><Del>", "A\rB", 1, 0}),
     [](const testing::TestParamInfo<TypingCase>& info) { return std::string(info.param.name); });
 
 TEST(TypingScreen, EnterOnTheLastRowScrollsByOneLine) {

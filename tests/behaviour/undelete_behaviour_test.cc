@@ -25,6 +25,7 @@ Outcome edit_file(const std::string& text, const std::string& keys) {
   spec.files = {{"t.txt", text}};
   spec.args = {"t.txt"};
   spec.keys = TO_EDITING_SET + keys;
+  spec.type_ahead = false;  // no deferred window redraw hides a missing one
   Outcome out;
   out.screen = run_editor(spec);
   spec.keys += EXIT_FROM_EDITING_SET;
@@ -92,7 +93,10 @@ INSTANTIATE_TEST_SUITE_P(
         UndeleteCase{"UdelWThreeTimes", "foo bar", "<F5><F6><F6><F6>", "foo foo foo bar", 0, 12},
         UndeleteCase{"UdelWWithEmptyStoreDoesNothing", "ab", "<F6>x", "xab", 0, 1},
         UndeleteCase{"DelWFromASeparator", "foo, bar", "<Right><Right><Right><F5>", "foobar", 0, 3},
-        UndeleteCase{"DelWTakesAtMost256Bytes", A300, "<F5>", std::string(44, 'a'), 0, 0}),
+        UndeleteCase{"DelWTakesAtMost256Bytes", A300, "<F5>", std::string(44, 'a'), 0, 0},
+        // A lone CR and an LF brought together are one line break; the
+        // cursor stays at its line's start, after the LF.
+        UndeleteCase{"DelWBetweenALoneCrAndAnLf", "A\ra, \nB", "<Down><F5>Z", "A\r\nZB", 1, 1}),
     [](const testing::TestParamInfo<UndeleteCase>& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
@@ -123,7 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
         // After a lone CR, a split CR LF would have left the cursor inside
         // a line break and the next character typed between CR and LF.
         UndeleteCase{"DelLNeverLeavesTheCursorInsideALineBreak", "x\r" + A255 + "\r\nb", "<Down><F9>Z",
-                     "x\rZ\r\nb", 1, 1}),
+                     "x\rZ\r\nb", 1, 1},
+        UndeleteCase{"DelLBetweenALoneCrAndAnLf", "A\rB\r\n\nC", "<Down><F9>Z", "A\r\nZC", 1, 1}),
     [](const testing::TestParamInfo<UndeleteCase>& info) { return std::string(info.param.name); });
 
 TEST(UndeleteScreen, DelLOnRowZeroWithLinesAboveRelaysTheWindow) {

@@ -269,8 +269,10 @@ void PtyTerminal::kitty_sequence(char marker, const std::string& params) {
     int mode = semi == std::string::npos ? 1 : atoi(params.c_str() + semi + 1);
     int flags = kitty_flags();
     flags = mode == 2 ? (flags | first) : mode == 3 ? (flags & ~first) : first;
-    if (kitty_stack_.empty()) kitty_stack_.push_back(flags);
-    else kitty_stack_.back() = flags;
+    if (kitty_stack_.empty())
+      kitty_stack_.push_back(flags);
+    else
+      kitty_stack_.back() = flags;
   }
 }
 
@@ -349,12 +351,15 @@ CellInfo PtyTerminal::cell(int row, int col) const {
   if (!vterm_screen_get_cell(screen_, pos, &c)) return info;
   info.text.clear();
   if (c.chars[0] == 0) info.text = " ";
-  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i]; ++i) append_utf8(info.text, c.chars[i]);
+  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i]; ++i)
+    append_utf8(info.text, c.chars[i]);
   info.reverse = c.attrs.reverse;
   info.bold = c.attrs.bold;
   info.blink = c.attrs.blink;
-  if (!VTERM_COLOR_IS_DEFAULT_FG(&c.fg) && VTERM_COLOR_IS_INDEXED(&c.fg)) info.fg = c.fg.indexed.idx;
-  if (!VTERM_COLOR_IS_DEFAULT_BG(&c.bg) && VTERM_COLOR_IS_INDEXED(&c.bg)) info.bg = c.bg.indexed.idx;
+  if (!VTERM_COLOR_IS_DEFAULT_FG(&c.fg) && VTERM_COLOR_IS_INDEXED(&c.fg))
+    info.fg = c.fg.indexed.idx;
+  if (!VTERM_COLOR_IS_DEFAULT_BG(&c.bg) && VTERM_COLOR_IS_INDEXED(&c.bg))
+    info.bg = c.bg.indexed.idx;
   return info;
 }
 
@@ -410,6 +415,7 @@ TmuxSession::TmuxSession(const TmuxOptions& options) {
        &status);
   started_ = WIFEXITED(status) && WEXITSTATUS(status) == 0;
   if (!started_) return;
+  server_pid_ = atoi(tmux({"display-message", "-p", "#{pid}"}).c_str());
 
   // A control-mode client tells when the pane writes, so waiting needs no
   // polling of the screen.
@@ -425,8 +431,8 @@ TmuxSession::TmuxSession(const TmuxOptions& options) {
     close(in[1]);
     close(out[0]);
     close(out[1]);
-    execlp("tmux", "tmux", "-L", socket_.c_str(), "-f", conf_.c_str(), "-C", "attach-session",
-           "-t", "e2e", "-f", "ignore-size", static_cast<char*>(nullptr));
+    execlp("tmux", "tmux", "-L", socket_.c_str(), "-f", conf_.c_str(), "-C", "attach-session", "-t",
+           "e2e", "-f", "ignore-size", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(in[0]);
@@ -437,14 +443,19 @@ TmuxSession::TmuxSession(const TmuxOptions& options) {
 }
 
 TmuxSession::~TmuxSession() {
-  if (started_) tmux({"kill-server"});
+  // The control client first: tmux 3.3a's server waits for it to go, and
+  // it does not go by itself once its stdin closes.
   if (control_in_ >= 0) close(control_in_);
-  if (control_out_ >= 0) close(control_out_);
   if (control_pid_ > 0) {
+    kill(control_pid_, SIGKILL);
     int status;
     while (waitpid(control_pid_, &status, 0) < 0 && errno == EINTR) {
     }
   }
+  if (control_out_ >= 0) close(control_out_);
+  if (started_) tmux({"kill-server"});
+  // A server that still lingers is ours alone (a private socket): end it.
+  if (server_pid_ > 0 && kill(server_pid_, 0) == 0) kill(server_pid_, SIGKILL);
   unlink(conf_.c_str());
 }
 
@@ -454,7 +465,9 @@ void TmuxSession::send_keys(const std::vector<std::string>& keys) {
   tmux(args);
 }
 
-void TmuxSession::send_text(const std::string& text) { tmux({"send-keys", "-t", "e2e", "-l", text}); }
+void TmuxSession::send_text(const std::string& text) {
+  tmux({"send-keys", "-t", "e2e", "-l", text});
+}
 
 std::string TmuxSession::capture() { return tmux({"capture-pane", "-p", "-t", "e2e"}); }
 

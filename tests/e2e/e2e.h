@@ -92,7 +92,7 @@ class PtyTerminal {
   std::string row_text(int row) const;  // trailing blanks kept
   std::string screen_text() const;      // rows joined by '\n'
   CellInfo cell(int row, int col) const;
-  std::pair<int, int> cursor() const;   // row, column
+  std::pair<int, int> cursor() const;                    // row, column
   const std::string& output() const { return output_; }  // every byte the program wrote
   // The kitty keyboard flags in force (Answers::KITTY), 0 when none.
   int kitty_flags() const { return kitty_stack_.empty() ? 0 : kitty_stack_.back(); }
@@ -159,6 +159,7 @@ class TmuxSession {
   std::string socket_;
   std::string conf_;
   bool started_ = false;
+  pid_t server_pid_ = -1;
   pid_t control_pid_ = -1;
   int control_in_ = -1, control_out_ = -1;
 };

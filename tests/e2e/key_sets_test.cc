@@ -2,6 +2,8 @@
 // in a kitty terminal with Alt by itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/e2e/e2e.h"
 
 namespace {
@@ -36,6 +38,28 @@ TEST(KeySets, AltF1ToAltF10StepTwoZeroOneTwo) {
     EXPECT_EQ(t.row_text(24).substr(BARS[set].size()), std::string(80 - BARS[set].size(), ' '));
     EXPECT_FALSE(t.cell(24, static_cast<int>(BARS[set].size())).reverse);
   }
+}
+
+TEST(KeySets, KeysWithoutACommandBeepAndUnreportedKeysDoNothing) {
+  TempDir dir;
+  PtyTerminal t(editing(dir, Answers::EMULATOR));
+  ASSERT_TRUE(t.wait_for_row(24, BARS[2])) << t.screen_text();
+  auto bells = [&] { return std::count(t.output().begin(), t.output().end(), '\a'); };
+  auto before = bells();
+  t.press_function(1, VTERM_MOD_SHIFT);
+  t.press_function(1, VTERM_MOD_CTRL);
+  t.type("a", VTERM_MOD_ALT);
+  EXPECT_TRUE(t.wait_until([&] { return bells() == before + 3; })) << bells() - before;
+  // F11, F12 and Alt-Up reach no command and do not beep; Right then
+  // shows that every key before it has been taken.
+  t.press_function(11);
+  t.press_function(12);
+  t.press(VTERM_KEY_UP, VTERM_MOD_ALT);
+  t.press(VTERM_KEY_RIGHT);
+  ASSERT_TRUE(t.wait_until([&] { return t.cursor() == std::make_pair(0, 1); }));
+  EXPECT_EQ(bells(), before + 3);
+  EXPECT_EQ(t.row_text(0).substr(0, 9), "some text");
+  EXPECT_EQ(t.row_text(24).substr(0, BARS[2].size()), BARS[2]);
 }
 
 // Needs direct keyboard mode in the terminal host (the kitty protocol).

@@ -25,8 +25,8 @@ std::string forty_lines() {
 struct KittyCase {
   const char* name;
   const char* bytes;
-  int row, col;          // where the cursor must end
-  const char* row0;      // what row 0 must start with
+  int row, col;      // where the cursor must end
+  const char* row0;  // what row 0 must start with
 };
 
 class KittyKeys : public ::testing::TestWithParam<KittyCase> {};
@@ -45,8 +45,9 @@ TEST_P(KittyKeys, ReachTheirCommand) {
   EXPECT_TRUE(t.wait_until([&] {
     return t.cursor() == std::make_pair(c.row, c.col) &&
            t.row_text(0).compare(0, strlen(c.row0), c.row0) == 0;
-  })) << c.name << "\n" << t.screen_text() << "\ncursor " << t.cursor().first << ","
-      << t.cursor().second;
+  })) << c.name
+      << "\n"
+      << t.screen_text() << "\ncursor " << t.cursor().first << "," << t.cursor().second;
 }
 
 const KittyCase CASES[] = {
@@ -55,8 +56,7 @@ const KittyCase CASES[] = {
     {"Alt-2 still goes to the bottom", "\x1b[50;3u\x1b[50;3:3u", 22, 0, "line 1"},
     {"a typed letter, press and release", "\x1b[120;;120u\x1b[120;1:3u", 0, 1, "xline 1"},
     {"a repeated letter", "\x1b[120;;120u\x1b[120;1:2;120u\x1b[120;1:3u", 0, 2, "xxline 1"},
-    {"Shift-a with text", "\x1b[57441;2u\x1b[97;2;65u\x1b[97;2:3u\x1b[57441;1:3u", 0, 1,
-     "Aline 1"},
+    {"Shift-a with text", "\x1b[57441;2u\x1b[97;2;65u\x1b[97;2:3u\x1b[57441;1:3u", 0, 1, "Aline 1"},
     {"Enter", "\x1b[13u\x1b[13;1:3u", 1, 0, ""},
     {"Right repeated", "\x1b[C\x1b[1;1:2C\x1b[1;1:2C\x1b[1;1:3C", 0, 3, "line 1"},
     {"keypad Down", "\x1b[57420u\x1b[57420;1:3u", 1, 0, "line 1"},

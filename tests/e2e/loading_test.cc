@@ -41,7 +41,8 @@ TEST(Loading, EscapeSequencesInAFileShowAsGlyphs) {
   TempDir dir;
   dir.write("escapes.txt",
             "\x1b[2J\x1b]0;pwned\x07\x1bP1$r\x1b\\X\r\n"
-            "\x1b[31mred\x1b[0m\x9b" "A\r\n");
+            "\x1b[31mred\x1b[0m\x9b"
+            "A\r\n");
   PtyTerminal t(open_file(dir, "escapes.txt"));
   ASSERT_TRUE(t.wait_for_text("pwned")) << t.screen_text();
   ASSERT_TRUE(t.wait_for_text("9Quit")) << t.screen_text();

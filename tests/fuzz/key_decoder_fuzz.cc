@@ -45,7 +45,8 @@ void drain(const DecoderConfig& config, std::vector<uint8_t>& pending, bool fina
     for (int i = 0; i < step.count; ++i) {
       const DecodedEvent& e = step.events[i];
       if (e.kind == DecodedKind::KEY) check(e.key != 0 && is_pc_key_word(e.key));
-      events.push_back({e.kind, e.kind == DecodedKind::KEY ? e.key : KeyCode{0}, e.value, e.value2});
+      events.push_back(
+          {e.kind, e.kind == DecodedKind::KEY ? e.key : KeyCode{0}, e.value, e.value2});
     }
     at += step.consumed;
   }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/terminal/key_decoder.h"
 
@@ -58,7 +59,7 @@ void drain(const DecoderConfig& config, std::string& pending, bool final, std::s
 }  // namespace
 
 // Case bytes are written with ^[ for ESC, so tables stay readable.
-std::string seq(const char* text) {
+std::string key_bytes(const char* text) {
   std::string out;
   for (const char* p = text; *p; ++p) {
     if (p[0] == '^' && p[1] == '[') {
@@ -71,24 +72,39 @@ std::string seq(const char* text) {
   return out;
 }
 
-// Everything the bytes decode to, read in two chunks split at `split`
-// (npos: one chunk), as a line such as "3B00 flags=1 beep".
-std::string decode_text(const DecoderConfig& config, const std::string& bytes, size_t split) {
+namespace {
+
+// Everything the bytes decode to when read in pieces ending at `cuts`
+// (then the rest), as a line such as "3B00 flags=1 beep".
+std::string decode_in_reads(const DecoderConfig& config, const std::string& bytes,
+                            const std::vector<size_t>& cuts) {
   std::string out, pending;
-  if (split > bytes.size()) split = bytes.size();
-  pending = bytes.substr(0, split);
-  drain(config, pending, false, out);
-  pending += bytes.substr(split);
+  size_t at = 0;
+  for (size_t cut : cuts) {
+    if (cut < at || cut > bytes.size()) continue;
+    pending += bytes.substr(at, cut - at);
+    at = cut;
+    drain(config, pending, false, out);
+  }
+  pending += bytes.substr(at);
   drain(config, pending, false, out);
   drain(config, pending, true, out);
   return out;
 }
 
-void check_case(const DecoderConfig& config, const char* name, const std::string& bytes,
+}  // namespace
+
+// The same in two reads split at `split` (npos: one read).
+std::string decode_key_text(const DecoderConfig& config, const std::string& bytes, size_t split) {
+  return decode_in_reads(config, bytes, {split == std::string::npos ? bytes.size() : split});
+}
+
+void check_key_case(const DecoderConfig& config, const char* name, const std::string& bytes,
                 const std::string& expected) {
-  EXPECT_EQ(decode_text(config, bytes, std::string::npos), expected) << name;
+  EXPECT_EQ(decode_key_text(config, bytes, std::string::npos), expected) << name;
   for (size_t split = 1; split < bytes.size(); ++split)
-    EXPECT_EQ(decode_text(config, bytes, split), expected) << name << ", split after byte " << split;
+    EXPECT_EQ(decode_key_text(config, bytes, split), expected)
+        << name << ", split after byte " << split;
 }
 
 TEST(KeyDecoder, EmptyInputConsumesNothing) {
@@ -98,8 +114,8 @@ TEST(KeyDecoder, EmptyInputConsumesNothing) {
 }
 
 TEST(KeyDecoder, IncompletePrefixesWaitUnlessFinal) {
-  const char* prefixes[] = {"\x1b", "\x1b[", "\x1b[1;5", "\x1bO", "\x1b[[", "\xe2\x82",
-                            "\x1b]0;title", "\x1bP>|", "\x1b\x1b", "\x1b\x1b["};
+  const char* prefixes[] = {"\x1b",     "\x1b[",        "\x1b[1;5", "\x1bO",    "\x1b[[",
+                            "\xe2\x82", "\x1b]0;title", "\x1bP>|",  "\x1b\x1b", "\x1b\x1b["};
   for (const char* p : prefixes) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(p);
     size_t length = strlen(p);
@@ -121,4 +137,21 @@ TEST(KeyDecoder, PcKeyWordsAreTheKeyboardsOwn) {
       {0x9800, false}, {0x0E00, false}, {0x0100, false},
   };
   for (const Case& c : cases) EXPECT_EQ(is_pc_key_word(c.key), c.valid) << std::hex << c.key;
+}
+
+// Keys, replies and text of several families in one stream, read in
+// three pieces cut at every pair of places.
+TEST(KeyDecoder, AMixedStreamDecodesTheSameHoweverItIsCut) {
+  const std::string stream =
+      key_bytes("a^[[1;5D^[OP^[[[A^[[7$^[[11^^[Oa^[[?1u^[[?62;c\xc3\xa9^[]0;t\x07"
+          "^[[97;;97u^[[57443u^[[27;5;13~^[^[[11~^[x\x7f^[[200~");
+  DecoderConfig config;
+  config.keyboard_hook = true;
+  const std::string whole = decode_key_text(config, stream, std::string::npos);
+  EXPECT_EQ(whole,
+            "1E61 7300 3B00 3B00 4700 5E00 7800 flags=1 da1 0082 1E61 4600 1C0A 6800 2D00 0E08 "
+            "paste");
+  for (size_t a = 1; a < stream.size(); ++a)
+    for (size_t b = a; b < stream.size(); ++b)
+      ASSERT_EQ(decode_in_reads(config, stream, {a, b}), whole) << "cut at " << a << " and " << b;
 }

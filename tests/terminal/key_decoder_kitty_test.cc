@@ -8,8 +8,8 @@
 
 #include "platform/terminal/key_decoder.h"
 
-std::string seq(const char* text);
-void check_case(const DecoderConfig& config, const char* name, const std::string& bytes,
+std::string key_bytes(const char* text);
+void check_key_case(const DecoderConfig& config, const char* name, const std::string& bytes,
                 const std::string& expected);
 
 namespace {
@@ -21,12 +21,13 @@ struct KeyCase {
 };
 
 void check_table(const DecoderConfig& config, const KeyCase* cases, size_t count) {
-  for (size_t i = 0; i < count; ++i) check_case(config, cases[i].name, seq(cases[i].bytes), cases[i].expected);
+  for (size_t i = 0; i < count; ++i)
+    check_key_case(config, cases[i].name, key_bytes(cases[i].bytes), cases[i].expected);
 }
 
 }  // namespace
 
-DecoderConfig kitty(bool hook) {
+static DecoderConfig kitty(bool hook) {
   DecoderConfig config;
   config.kitty_keyboard = true;
   config.keyboard_hook = hook;
@@ -109,14 +110,12 @@ TEST(KeyDecoderKitty, TheHookDecidesLoneAltAndCtrlUpDown) {
       {"Ctrl-Up released", "^[[1;5:3A", "", ""},
       {"keypad Ctrl-Down", "^[[57420;5u", "7900", ""},
       {"Up", "^[[A", "4800", "4800"},
-      {"Alt-F1 as a whole press",
-       "^[[57443u^[[1;3P^[[57443;3:3u^[[1;1:3P", "4600 6800", "6800"},
-      {"Alt-x as a whole press", "^[[57443u^[[120;3u^[[120;3:3u^[[57443;3:3u", "4600 2D00",
-       "2D00"},
+      {"Alt-F1 as a whole press", "^[[57443u^[[1;3P^[[57443;3:3u^[[1;1:3P", "4600 6800", "6800"},
+      {"Alt-x as a whole press", "^[[57443u^[[120;3u^[[120;3:3u^[[57443;3:3u", "4600 2D00", "2D00"},
       {"a tap of Alt", "^[[57443u^[[57443;3:3u", "4600", ""},
   };
   for (const HookCase& c : cases) {
-    check_case(kitty(true), c.name, seq(c.bytes), c.with_hook);
-    check_case(kitty(false), c.name, seq(c.bytes), c.without_hook);
+    check_key_case(kitty(true), c.name, key_bytes(c.bytes), c.with_hook);
+    check_key_case(kitty(false), c.name, key_bytes(c.bytes), c.without_hook);
   }
 }

@@ -6,8 +6,8 @@
 
 #include "platform/terminal/key_decoder.h"
 
-std::string seq(const char* text);
-void check_case(const DecoderConfig& config, const char* name, const std::string& bytes,
+std::string key_bytes(const char* text);
+void check_key_case(const DecoderConfig& config, const char* name, const std::string& bytes,
                 const std::string& expected);
 
 namespace {
@@ -19,7 +19,8 @@ struct KeyCase {
 };
 
 void check_table(const DecoderConfig& config, const KeyCase* cases, size_t count) {
-  for (size_t i = 0; i < count; ++i) check_case(config, cases[i].name, seq(cases[i].bytes), cases[i].expected);
+  for (size_t i = 0; i < count; ++i)
+    check_key_case(config, cases[i].name, key_bytes(cases[i].bytes), cases[i].expected);
 }
 
 }  // namespace

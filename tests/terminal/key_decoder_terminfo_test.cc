@@ -37,8 +37,10 @@ class Terminfo : public ::testing::Test {
   }
   void TearDown() override {
     for (const Saved& s : saved_) {
-      if (s.set) setenv(s.name, s.value.c_str(), 1);
-      else unsetenv(s.name);
+      if (s.set)
+        setenv(s.name, s.value.c_str(), 1);
+      else
+        unsetenv(s.name);
     }
     std::string command = "rm -rf '" + dir_ + "'";
     EXPECT_EQ(system(command.c_str()), 0);
@@ -51,7 +53,8 @@ class Terminfo : public ::testing::Test {
     path += "/" + layout;
     mkdir(path.c_str(), 0700);
     std::ofstream(path + "/" + name, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
   }
   struct Saved {
     const char* name;
@@ -82,8 +85,8 @@ std::vector<uint8_t> make_entry(const char* kbs, bool extended) {
   put16(out, static_cast<int>(table.size()));
   out.insert(out.end(), names.begin(), names.end());
   out.push_back(0);
-  out.push_back(1);                        // the boolean
-  if (out.size() % 2) out.push_back(0);    // numbers start on an even byte
+  out.push_back(1);                      // the boolean
+  if (out.size() % 2) out.push_back(0);  // numbers start on an even byte
   for (int i = 0; i < (extended ? 4 : 2); ++i) out.push_back(0x50);
   for (int i = 0; i < 55; ++i) put16(out, -1);
   put16(out, kbs ? 0 : -1);
@@ -97,9 +100,9 @@ TEST_F(Terminfo, SystemEntries) {
     bool ctrl_h;
   };
   const Case cases[] = {
-      {"xterm", false},  {"xterm-256color", false}, {"linux", false}, {"screen", false},
-      {"tmux-256color", false}, {"rxvt-unicode", false}, {"vt220", true}, {"vt100", true},
-      {"ansi", true},    {"cons25", true},
+      {"xterm", false},         {"xterm-256color", false}, {"linux", false}, {"screen", false},
+      {"tmux-256color", false}, {"rxvt-unicode", false},   {"vt220", true},  {"vt100", true},
+      {"ansi", true},           {"cons25", true},
   };
   int checked = 0;
   for (const Case& c : cases) {
@@ -124,13 +127,16 @@ TEST_F(Terminfo, MadeEntriesInBothFormatsAndLayouts) {
     bool ctrl_h;
   };
   const Case cases[] = {
-      {"t", "\x08", false, true}, {"t", "\x08", true, true},   {"74", "\x08", false, true},
-      {"74", "\x08", true, true}, {"t", "\x7f", false, false}, {"t", "\x1b[3~", true, false},
+      {"t", "\x08", false, true},   {"t", "\x08", true, true},   {"74", "\x08", false, true},
+      {"74", "\x08", true, true},   {"t", "\x7f", false, false}, {"t", "\x1b[3~", true, false},
       {"t", nullptr, false, false},
   };
   for (const Case& c : cases) {
-    std::string sub = std::string("case") + c.layout + (c.extended ? "x" : "l") + (c.kbs ? c.kbs : "-");
-    sub.erase(std::remove_if(sub.begin(), sub.end(), [](char ch) { return ch < 0x20 || ch == '~' || ch == '['; }), sub.end());
+    std::string sub =
+        std::string("case") + c.layout + (c.extended ? "x" : "l") + (c.kbs ? c.kbs : "-");
+    sub.erase(std::remove_if(sub.begin(), sub.end(),
+                             [](char ch) { return ch < 0x20 || ch == '~' || ch == '['; }),
+              sub.end());
     write_entry(sub, c.layout, "test", make_entry(c.kbs, c.extended));
     setenv("TERMINFO", (dir_ + "/" + sub).c_str(), 1);
     EXPECT_EQ(terminfo_backspace_is_ctrl_h("test"), c.ctrl_h) << sub;

@@ -6,8 +6,8 @@
 
 #include "platform/terminal/key_decoder.h"
 
-std::string seq(const char* text);
-void check_case(const DecoderConfig& config, const char* name, const std::string& bytes,
+std::string key_bytes(const char* text);
+void check_key_case(const DecoderConfig& config, const char* name, const std::string& bytes,
                 const std::string& expected);
 
 namespace {
@@ -19,7 +19,8 @@ struct KeyCase {
 };
 
 void check_table(const DecoderConfig& config, const KeyCase* cases, size_t count) {
-  for (size_t i = 0; i < count; ++i) check_case(config, cases[i].name, seq(cases[i].bytes), cases[i].expected);
+  for (size_t i = 0; i < count; ++i)
+    check_key_case(config, cases[i].name, key_bytes(cases[i].bytes), cases[i].expected);
 }
 
 }  // namespace
@@ -34,7 +35,10 @@ TEST(KeyDecoderUnknown, SwallowedWhole) {
       {"unknown SS3", "^[Oz", ""},
       {"OSC title then a key", "^[]0;evil^[\\a", "1E61"},
       {"OSC cut short by another sequence", "^[]0;x^[[A", "4800"},
-      {"OSC ended by CAN", "^[]0;x\x18" "b", "3062"},
+      {"OSC ended by CAN",
+       "^[]0;x\x18"
+       "b",
+       "3062"},
       {"APC", "^[_Gi=1;OK^[\\", ""},
       {"DCS", "^[P1$r0m^[\\", ""},
       {"DCS left open at the end", "^[P1$r0m", ""},
@@ -54,12 +58,12 @@ TEST(KeyDecoderUnknown, SwallowedWhole) {
 
 TEST(KeyDecoderUnknown, RunawaySequencesAreCut) {
   // A CSI or a string with no end must not hold the input for ever.
-  std::string csi = seq("^[[") + std::string(1000, '1');
+  std::string csi = key_bytes("^[[") + std::string(1000, '1');
   const auto* bytes = reinterpret_cast<const uint8_t*>(csi.data());
   DecodeStep step = decode_key(DecoderConfig{}, bytes, csi.size(), false);
   EXPECT_GT(step.consumed, 0u);
   EXPECT_EQ(step.count, 0);
-  std::string osc = seq("^[]0;") + std::string(10000, 'x');
+  std::string osc = key_bytes("^[]0;") + std::string(10000, 'x');
   bytes = reinterpret_cast<const uint8_t*>(osc.data());
   step = decode_key(DecoderConfig{}, bytes, osc.size(), false);
   EXPECT_GT(step.consumed, 0u);

@@ -6,8 +6,8 @@
 
 #include "platform/terminal/key_decoder.h"
 
-std::string seq(const char* text);
-void check_case(const DecoderConfig& config, const char* name, const std::string& bytes,
+std::string key_bytes(const char* text);
+void check_key_case(const DecoderConfig& config, const char* name, const std::string& bytes,
                 const std::string& expected);
 
 namespace {
@@ -19,7 +19,8 @@ struct KeyCase {
 };
 
 void check_table(const DecoderConfig& config, const KeyCase* cases, size_t count) {
-  for (size_t i = 0; i < count; ++i) check_case(config, cases[i].name, seq(cases[i].bytes), cases[i].expected);
+  for (size_t i = 0; i < count; ++i)
+    check_key_case(config, cases[i].name, key_bytes(cases[i].bytes), cases[i].expected);
 }
 
 }  // namespace
@@ -35,8 +36,14 @@ TEST(KeyDecoderUtf8, CharactersToCp437) {
       {"house", "\xe2\x8c\x82", "007F"},
       {"euro beeps", "\xe2\x82\xac", "beep"},
       {"emoji beeps", "\xf0\x9f\x98\x80", "beep"},
-      {"U+009B is a character, not CSI", "\xc2\x9b" "A", "beep 1E41"},
-      {"a stray continuation byte", "\x80" "a", "1E61"},
+      {"U+009B is a character, not CSI",
+       "\xc2\x9b"
+       "A",
+       "beep 1E41"},
+      {"a stray continuation byte",
+       "\x80"
+       "a",
+       "1E61"},
       {"a lead byte before ASCII", "\xc3(", "0A28"},
       {"overlong slash", "\xc0\xaf", ""},
       {"overlong three-byte", "\xe0\x80\xaf", ""},
@@ -44,7 +51,10 @@ TEST(KeyDecoderUtf8, CharactersToCp437) {
       {"past U+10FFFF", "\xf4\x90\x80\x80", ""},
       {"F5 lead byte", "\xf5\x80", ""},
       {"cut short at the end", "\xe2\x82", ""},
-      {"text in a row", "a\xc3\xa9" "b", "1E61 0082 3062"},
+      {"text in a row",
+       "a\xc3\xa9"
+       "b",
+       "1E61 0082 3062"},
   };
   check_table(DecoderConfig{}, cases, std::size(cases));
 }

@@ -2,12 +2,13 @@
 // its protocol, foot, wezterm, konsole): modifier parameters on CSI/SS3.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "platform/terminal/key_decoder.h"
 
-std::string seq(const char* text);
-void check_case(const DecoderConfig& config, const char* name, const std::string& bytes,
+std::string key_bytes(const char* text);
+void check_key_case(const DecoderConfig& config, const char* name, const std::string& bytes,
                 const std::string& expected);
 
 namespace {
@@ -19,7 +20,8 @@ struct KeyCase {
 };
 
 void check_table(const DecoderConfig& config, const KeyCase* cases, size_t count) {
-  for (size_t i = 0; i < count; ++i) check_case(config, cases[i].name, seq(cases[i].bytes), cases[i].expected);
+  for (size_t i = 0; i < count; ++i)
+    check_key_case(config, cases[i].name, key_bytes(cases[i].bytes), cases[i].expected);
 }
 
 }  // namespace
@@ -144,5 +146,66 @@ TEST(KeyDecoderXterm, EscFollowedByASequenceIsTwoKeysOnlyWhenTheSequenceIsComple
 }
 
 TEST(KeyDecoderXterm, CtrlSpaceSendsNulAndGivesCtrl2) {
-  check_case(DecoderConfig{}, "Ctrl-Space", std::string(1, '\0'), "0300");
+  check_key_case(DecoderConfig{}, "Ctrl-Space", std::string(1, '\0'), "0300");
+}
+
+// Every letter, digit and function key with every modifier, built from
+// the keyboard's own rows rather than from the decoder's tables.
+TEST(KeyDecoderXterm, WholeKeyboardRows) {
+  struct Row {
+    const char* keys;
+    int first_scan;
+  };
+  const Row rows[] = {{"qwertyuiop", 0x10}, {"asdfghjkl", 0x1E}, {"zxcvbnm", 0x2C}};
+  char expected[16];
+  for (const Row& row : rows) {
+    for (int i = 0; row.keys[i]; ++i) {
+      char c = row.keys[i];
+      int scan = row.first_scan + i;
+      std::string name(1, c);
+      snprintf(expected, sizeof expected, "%02X%02X", scan, c);
+      check_key_case(DecoderConfig{}, name.c_str(), name, expected);
+      snprintf(expected, sizeof expected, "%02X%02X", scan, c - 'a' + 'A');
+      check_key_case(DecoderConfig{}, name.c_str(), std::string(1, c - 'a' + 'A'), expected);
+      snprintf(expected, sizeof expected, "%02X00", scan);
+      check_key_case(DecoderConfig{}, ("Alt-" + name).c_str(), "\x1b" + name, expected);
+      if (c != 'h' && c != 'i' && c != 'm') {  // Backspace, Tab and Enter send these
+        snprintf(expected, sizeof expected, "%02X%02X", scan, c - 'a' + 1);
+        check_key_case(DecoderConfig{}, ("Ctrl-" + name).c_str(), std::string(1, c - 'a' + 1),
+                       expected);
+      }
+    }
+  }
+  const char digits[] = "1234567890";
+  const char shifted[] = "!@#$%^&*()";
+  for (int i = 0; i < 10; ++i) {
+    std::string digit(1, digits[i]);
+    snprintf(expected, sizeof expected, "%02X%02X", 0x02 + i, digits[i]);
+    check_key_case(DecoderConfig{}, digit.c_str(), digit, expected);
+    snprintf(expected, sizeof expected, "%02X%02X", 0x02 + i, shifted[i]);
+    check_key_case(DecoderConfig{}, digit.c_str(), std::string(1, shifted[i]), expected);
+    snprintf(expected, sizeof expected, "%02X00", 0x78 + i);
+    check_key_case(DecoderConfig{}, ("Alt-" + digit).c_str(), "\x1b" + digit, expected);
+  }
+}
+
+TEST(KeyDecoderXterm, FunctionKeysWithEveryModifier) {
+  // xterm's plain forms, then the scan code base for each modifier
+  // parameter: none, Shift (2), Alt (3), Ctrl (5).
+  const char* plain[10] = {"P", "Q", "R", "S", "15", "17", "18", "19", "20", "21"};
+  const struct {
+    int parameter;
+    int base;
+  } mods[] = {{1, 0x3B}, {2, 0x54}, {3, 0x68}, {5, 0x5E}, {4, 0x68}, {6, 0x5E}, {7, 0x68}};
+  char bytes[24], expected[8];
+  for (int f = 0; f < 10; ++f) {
+    for (const auto& m : mods) {
+      if (f < 4 && m.parameter == 1) snprintf(bytes, sizeof bytes, "\x1bO%s", plain[f]);
+      else if (f < 4) snprintf(bytes, sizeof bytes, "\x1b[1;%d%s", m.parameter, plain[f]);
+      else if (m.parameter == 1) snprintf(bytes, sizeof bytes, "\x1b[%s~", plain[f]);
+      else snprintf(bytes, sizeof bytes, "\x1b[%s;%d~", plain[f], m.parameter);
+      snprintf(expected, sizeof expected, "%02X00", m.base + f);
+      check_key_case(DecoderConfig{}, bytes + 1, bytes, expected);
+    }
+  }
 }

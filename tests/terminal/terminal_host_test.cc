@@ -1,0 +1,556 @@
+// The terminal host in a pseudo-terminal: a child process runs the host's
+// BIOS and DOS routines on the pty's slave side; the test plays the
+// terminal on the master side (libvterm for the screen, answers to the
+// start-up queries) and reads what the child reports on a pipe.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <chrono>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "platform/bios.h"
+#include "platform/dos.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int report_fd = -1;  // in the child: where reports go
+
+void report(const char* format, ...) {
+  char line[512];
+  va_list args;
+  va_start(args, format);
+  int n = std::vsnprintf(line, sizeof line - 1, format, args);
+  va_end(args);
+  line[n++] = '\n';
+  ssize_t ignored = write(report_fd, line, static_cast<size_t>(n));
+  (void)ignored;
+}
+
+// Draws a recognisable screen into video memory.
+void draw_text(int row, const char* text, uint8_t attr = 0x07) {
+  uint8_t* video = bios_video_memory();
+  int columns = bios_screen_columns();
+  for (int c = 0; text[c] && c < columns; ++c) {
+    video[2 * (row * columns + c)] = static_cast<uint8_t>(text[c]);
+    video[2 * (row * columns + c) + 1] = attr;
+  }
+}
+
+struct TerminalConfig {
+  int rows = 25;
+  int columns = 80;
+  const char* term = "xterm-256color";
+  bool answers = true;    // answers the start-up queries at all
+  bool kitty = false;     // answers the kitty keyboard query
+  bool synchronized = false;
+  bool resizable = false;  // follows CSI 8 ; rows ; cols t
+  int cursor_row = 3;      // where the user's cursor stands (1-based)
+  bool stdout_is_pty = true;
+};
+
+// The terminal side of the pty and the child running the host.
+class PtyTerminal {
+ public:
+  PtyTerminal(const TerminalConfig& config, const std::function<void()>& body) : config_(config) {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY);
+    grantpt(master_);
+    unlockpt(master_);
+    slave_name_ = ptsname(master_);
+    struct winsize ws = {};
+    ws.ws_row = static_cast<unsigned short>(config.rows);
+    ws.ws_col = static_cast<unsigned short>(config.columns);
+    ioctl(master_, TIOCSWINSZ, &ws);
+    int slave = open(slave_name_.c_str(), O_RDWR | O_NOCTTY);
+    tcgetattr(slave, &initial_);
+    int reports[2], errors[2];
+    if (pipe(reports) != 0 || pipe(errors) != 0) std::abort();
+    vt_ = vterm_new(config.rows, config.columns);
+    vterm_set_utf8(vt_, 1);
+    screen_ = vterm_obtain_screen(vt_);
+    vterm_screen_reset(screen_, 1);
+    feed_emulator("\x1b[" + std::to_string(config.cursor_row) + ";1H");
+    pid_ = fork();
+    if (pid_ == 0) {
+      setsid();
+      ioctl(slave, TIOCSCTTY, 0);
+      dup2(slave, STDIN_FILENO);
+      if (config.stdout_is_pty) dup2(slave, STDOUT_FILENO);
+      else dup2(errors[1], STDOUT_FILENO);
+      dup2(errors[1], STDERR_FILENO);
+      close(slave);
+      close(master_);
+      close(reports[0]);
+      close(errors[0]);
+      report_fd = reports[1];
+      setenv("TERM", config.term, 1);
+      unsetenv("NO_COLOR");
+      unsetenv("KOVRA_ESC_TIMEOUT_MS");
+      body();
+      report("end");
+      _exit(0);
+    }
+    slave_ = slave;  // kept to look at the terminal's modes
+    close(reports[1]);
+    close(errors[1]);
+    reports_ = reports[0];
+    errors_ = errors[0];
+    fcntl(reports_, F_SETFL, O_NONBLOCK);
+    fcntl(errors_, F_SETFL, O_NONBLOCK);
+  }
+
+  ~PtyTerminal() {
+    if (pid_ > 0 && !reaped_) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+    close(slave_);
+    close(reports_);
+    close(errors_);
+    vterm_free(vt_);
+  }
+  PtyTerminal(const PtyTerminal&) = delete;
+  PtyTerminal& operator=(const PtyTerminal&) = delete;
+
+  void type(const std::string& bytes) {
+    ssize_t ignored = write(master_, bytes.data(), bytes.size());
+    (void)ignored;
+  }
+
+  // Runs the terminal until the child reports a line starting with
+  // `prefix` (returned whole), or gives up after a few seconds.
+  std::string await(const std::string& prefix, int seconds = 5) {
+    auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    while (Clock::now() < deadline) {
+      size_t end;
+      while ((end = lines_.find('\n')) != std::string::npos) {
+        std::string line = lines_.substr(0, end);
+        lines_.erase(0, end + 1);
+        if (line.compare(0, prefix.size(), prefix) == 0) return line;
+      }
+      pump(20);
+    }
+    return "(nothing)";
+  }
+
+  // Runs the terminal for a while.
+  void run_for(int ms) {
+    auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < deadline) pump(10);
+  }
+
+  // Waits for the child to end; its wait status.
+  int finish() {
+    auto deadline = Clock::now() + std::chrono::seconds(5);
+    int status = -1;
+    while (Clock::now() < deadline) {
+      pump(10);
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        reaped_ = true;
+        pump(10);
+        return status;
+      }
+    }
+    return -1;
+  }
+
+  void resize(int rows, int columns) {
+    struct winsize ws = {};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(columns);
+    vterm_set_size(vt_, rows, columns);
+    ioctl(master_, TIOCSWINSZ, &ws);
+  }
+
+  void hang_up() {
+    close(master_);
+    master_ = -1;
+  }
+
+  std::string row_text(int row) {
+    int rows, columns;
+    vterm_get_size(vt_, &rows, &columns);
+    std::string s;
+    for (int c = 0; c < columns; ++c) {
+      VTermScreenCell cell;
+      vterm_screen_get_cell(screen_, VTermPos{row, c}, &cell);
+      uint32_t ch = cell.chars[0];
+      s += ch == 0 ? ' ' : ch < 0x80 ? static_cast<char>(ch) : '#';
+    }
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+  }
+
+  bool modes_as_before() {
+    struct termios now;
+    tcgetattr(slave_, &now);
+    return now.c_iflag == initial_.c_iflag && now.c_oflag == initial_.c_oflag &&
+           now.c_lflag == initial_.c_lflag && now.c_cflag == initial_.c_cflag &&
+           std::memcmp(now.c_cc, initial_.c_cc, sizeof now.c_cc) == 0;
+  }
+  bool raw_now() {
+    struct termios now;
+    tcgetattr(slave_, &now);
+    return (now.c_lflag & (ICANON | ECHO | ISIG)) == 0;
+  }
+
+  pid_t pid() const { return pid_; }
+  const std::string& output() const { return output_; }
+  std::string errors() {
+    pump(0);
+    return errors_text_;
+  }
+  int lines_pushed = 0;
+
+ private:
+  void feed_emulator(const std::string& bytes) { vterm_input_write(vt_, bytes.data(), bytes.size()); }
+
+  void answer(const std::string& bytes) {
+    if (!config_.answers) return;
+    type(bytes);
+  }
+
+  // What a terminal would say to the queries in what it was sent.
+  void answer_queries(size_t from) {
+    std::string& out = output_;
+    for (size_t i = from; i < out.size(); ++i) {
+      if (out[i] != '\x1b') continue;
+      auto at = [&](const char* seq) { return out.compare(i, std::strlen(seq), seq) == 0; };
+      if (at("\x1b[6n")) {
+        answer("\x1b[" + std::to_string(config_.cursor_row) + ";1R");
+      } else if (at("\x1b[?u")) {
+        if (config_.kitty) answer("\x1b[?0u");
+      } else if (at("\x1b[?2026$p")) {
+        answer(config_.synchronized ? "\x1b[?2026;2$y" : "\x1b[?2026;0$y");
+      } else if (at("\x1b[c")) {
+        answer("\x1b[?62;22c");
+      } else if (at("\x1b[8;")) {
+        int rows = 0, columns = 0;
+        if (std::sscanf(out.c_str() + i, "\x1b[8;%d;%dt", &rows, &columns) == 2 && config_.resizable)
+          resize(rows, columns);
+      }
+    }
+  }
+
+  void pump(int timeout_ms) {
+    struct pollfd fds[3] = {{master_, POLLIN, 0}, {reports_, POLLIN, 0}, {errors_, POLLIN, 0}};
+    if (poll(fds, 3, timeout_ms) <= 0) return;
+    char buffer[65536];
+    if (master_ >= 0 && (fds[0].revents & POLLIN)) {
+      ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n > 0) {
+        size_t from = output_.size() > 16 ? output_.size() - 16 : 0;
+        output_.append(buffer, static_cast<size_t>(n));
+        feed_emulator(std::string(buffer, static_cast<size_t>(n)));
+        answer_queries(from > scanned_ ? from : scanned_);
+        scanned_ = output_.size();
+      }
+    }
+    ssize_t n;
+    while ((n = read(reports_, buffer, sizeof buffer)) > 0) lines_.append(buffer, static_cast<size_t>(n));
+    while ((n = read(errors_, buffer, sizeof buffer)) > 0) errors_text_.append(buffer, static_cast<size_t>(n));
+  }
+
+  TerminalConfig config_;
+  int master_ = -1;
+  int slave_ = -1;
+  std::string slave_name_;
+  struct termios initial_ = {};
+  pid_t pid_ = -1;
+  bool reaped_ = false;
+  int reports_ = -1;
+  int errors_ = -1;
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  std::string output_;
+  size_t scanned_ = 0;
+  std::string lines_;
+  std::string errors_text_;
+};
+
+// The child's usual start: bring the terminal up and report what it found.
+void start_and_report() {
+  report("mode %02X hook %d rows %d columns %d", bios_video_mode(), bios_keyboard_hook_available(),
+         bios_screen_rows(), bios_screen_columns());
+}
+
+// Reads keys and reports each until Esc.
+void echo_keys() {
+  for (;;) {
+    KeyCode key = bios_read_key();
+    report("key %04X rows %d columns %d", key, bios_screen_rows(), bios_screen_columns());
+    if (key == KEY_PASTE) {
+      uint32_t length = 0;
+      const uint8_t* text = bios_paste_text(&length);
+      std::string shown;
+      for (uint32_t i = 0; i < length; ++i) {
+        char b[8];
+        std::snprintf(b, sizeof b, text[i] >= 0x20 && text[i] < 0x7F ? "%c" : "<%02X>", text[i]);
+        shown += b;
+      }
+      report("paste %s", shown.c_str());
+    }
+    if (key == 0x011B) return;
+  }
+}
+
+TEST(TerminalHost, FindsWhatTheTerminalCanDo) {
+  struct Case {
+    const char* name;
+    TerminalConfig config;
+    const char* reply;
+  } cases[] = {
+      {"xterm", {}, "mode 03 hook 0 rows 25 columns 80"},
+      {"kitty", [] { TerminalConfig c; c.kitty = true; return c; }(), "mode 03 hook 1 rows 25 columns 80"},
+      {"silent", [] { TerminalConfig c; c.answers = false; return c; }(), "mode 03 hook 0 rows 25 columns 80"},
+      {"large", [] { TerminalConfig c; c.rows = 300; c.columns = 300; return c; }(),
+       "mode 03 hook 0 rows 255 columns 255"},
+      {"vt100 has no colours", [] { TerminalConfig c; c.term = "vt100"; return c; }(),
+       "mode 07 hook 0 rows 25 columns 80"},
+  };
+  for (const Case& k : cases) {
+    PtyTerminal t(k.config, [] {
+      start_and_report();
+      dos_terminate(0);
+    });
+    EXPECT_EQ(t.await("mode"), k.reply) << k.name;
+    int status = t.finish();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << k.name;
+    EXPECT_TRUE(t.modes_as_before()) << k.name;
+  }
+}
+
+TEST(TerminalHost, UnsupportedDisplayLeavesTheTerminalAlone) {
+  struct Case {
+    const char* name;
+    TerminalConfig config;
+  } cases[] = {
+      {"dumb", [] { TerminalConfig c; c.term = "dumb"; return c; }()},
+      {"too narrow", [] { TerminalConfig c; c.columns = 79; return c; }()},
+      {"too short", [] { TerminalConfig c; c.rows = 23; return c; }()},
+      {"output not a terminal", [] { TerminalConfig c; c.stdout_is_pty = false; return c; }()},
+  };
+  for (const Case& k : cases) {
+    PtyTerminal t(k.config, [] {
+      report("mode %02X", bios_video_mode());
+      report("raw %d", 0);
+    });
+    EXPECT_EQ(t.await("mode"), "mode FF") << k.name;
+    t.finish();
+    EXPECT_EQ(t.output(), "") << k.name;
+    EXPECT_TRUE(t.modes_as_before()) << k.name;
+  }
+}
+
+TEST(TerminalHost, KeysArriveAsBiosKeyWordsWithNoneLost) {
+  PtyTerminal t({}, [] {
+    start_and_report();
+    // Let many keys pile up unread: more than the 15 the queue holds.
+    usleep(300 * 1000);
+    echo_keys();
+    dos_terminate(0);
+  });
+  t.await("mode");
+  std::string keys;
+  for (int i = 0; i < 40; ++i) keys += static_cast<char>('a' + i % 26);
+  t.type(keys + "\x1b[A\r\x1b");
+  for (int i = 0; i < 40; ++i) {
+    char want[8];
+    std::snprintf(want, sizeof want, "%02X", 'a' + i % 26);
+    std::string got = t.await("key");
+    ASSERT_EQ(got.substr(6, 2), want) << i << ": " << got;  // the character, in order
+  }
+  EXPECT_EQ(t.await("key"), "key 4800 rows 25 columns 80");  // Up
+  EXPECT_EQ(t.await("key"), "key 1C0D rows 25 columns 80");  // Enter
+  EXPECT_EQ(t.await("key"), "key 011B rows 25 columns 80");  // a lone Esc, after its timeout
+  t.finish();
+  EXPECT_TRUE(t.modes_as_before());
+}
+
+TEST(TerminalHost, ScreenIsDrawnAndTheWayOutLeavesTextAndModes) {
+  TerminalConfig config;
+  config.kitty = true;
+  config.synchronized = true;
+  PtyTerminal t(config, [] {
+    start_and_report();
+    bios_install_keyboard_hook(true);
+    draw_text(0, "first text row");
+    draw_text(23, " Buffer: notes.txt", 0x70);
+    bios_set_cursor(make_pos(0, 5));
+    report("ready");
+    echo_keys();
+    // What the editor's way out does: blank the bottom rows, banner there.
+    draw_text(23, "                  ");
+    bios_set_cursor(make_pos(23, 0));
+    bios_install_keyboard_hook(false);
+    dos_print_string("Banner line\r\n");
+    dos_terminate(0);
+  });
+  t.await("ready");
+  t.run_for(100);
+  EXPECT_EQ(t.row_text(0), "first text row");
+  EXPECT_EQ(t.row_text(23), " Buffer: notes.txt");
+  EXPECT_TRUE(t.raw_now());
+  EXPECT_NE(t.output().find("\x1b[>27u"), std::string::npos);
+  t.type("\x1b[27u");  // Esc in the kitty protocol
+  int status = t.finish();
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(t.row_text(0), "first text row");  // the text rows stay
+  EXPECT_EQ(t.row_text(23), "Banner line");
+  const std::string& out = t.output();
+  EXPECT_NE(out.find("\x1b[<u"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[?2004l"), std::string::npos);
+  EXPECT_NE(out.find("\x1b[?1036r"), std::string::npos);
+  EXPECT_EQ(out.find("\x1b[?1049"), std::string::npos);  // no alternate screen
+  EXPECT_TRUE(t.modes_as_before());
+}
+
+TEST(TerminalHost, TheUsersLinesGoToTheScrollbackOnlyWhenTheEditorDraws) {
+  // A start-up failure prints where the user's cursor is, as a command would.
+  PtyTerminal t({}, [] {
+    start_and_report();
+    dos_print_string(" This file is too large to edit.\r\n");
+    dos_terminate(0);
+  });
+  t.finish();
+  EXPECT_EQ(t.row_text(2), " This file is too large to edit.");
+  EXPECT_TRUE(t.modes_as_before());
+}
+
+TEST(TerminalHost, BracketedPasteBecomesOneBlockOfCp437) {
+  PtyTerminal t({}, [] {
+    start_and_report();
+    echo_keys();
+    dos_terminate(0);
+  });
+  t.await("mode");
+  t.type("\x1b[200~one\ntwo\r\nthree\rfour \xc3\xa9 \xe2\x82\xac\x1b[201~x\x1b");
+  EXPECT_EQ(t.await("key"), "key FF00 rows 25 columns 80");
+  EXPECT_EQ(t.await("paste"), "paste one<0D><0A>two<0D><0A>three<0D><0A>four <82> ?");
+  EXPECT_EQ(t.await("key").substr(0, 10), "key 2D78 r");  // the x after the paste is a key
+  t.finish();
+}
+
+TEST(TerminalHost, ResizeIsDeliveredInOrderAndASmallScreenHoldsTheKeys) {
+  PtyTerminal t({}, [] {
+    start_and_report();
+    draw_text(0, "text");
+    echo_keys();
+    dos_terminate(0);
+  });
+  t.await("mode");
+  t.type("a");
+  EXPECT_EQ(t.await("key"), "key 1E61 rows 25 columns 80");
+  t.resize(30, 100);
+  EXPECT_EQ(t.await("key"), "key FF01 rows 30 columns 100");
+  t.run_for(50);
+  t.resize(20, 60);
+  t.run_for(150);
+  EXPECT_EQ(t.row_text(0), " The screen is too small: Kovra needs at least 80 x 24.");
+  t.type("bc");
+  t.run_for(150);
+  t.resize(40, 120);
+  EXPECT_EQ(t.await("key"), "key FF01 rows 40 columns 120");
+  EXPECT_EQ(t.await("key"), "key 3062 rows 40 columns 120");
+  EXPECT_EQ(t.await("key"), "key 2E63 rows 40 columns 120");
+  t.type("\x1b");
+  t.finish();
+  EXPECT_TRUE(t.modes_as_before());
+}
+
+TEST(TerminalHost, RowsFollowsATerminalThatResizesAndFailsOnOneThatDoesNot) {
+  for (bool resizable : {true, false}) {
+    TerminalConfig config;
+    config.resizable = resizable;
+    PtyTerminal t(config, [] {
+      start_and_report();
+      bool ok = bios_request_rows(40);
+      report("rows %d %d", ok, bios_screen_rows());
+      dos_terminate(0);
+    });
+    EXPECT_EQ(t.await("rows"), resizable ? "rows 1 40" : "rows 0 25");
+    t.finish();
+  }
+}
+
+// Hang-up, termination and crashes: the editor's rescue runs, what it
+// reports reaches standard error after the terminal is back as it was.
+TEST(TerminalHost, EndingSignalsSaveRestoreAndReport) {
+  struct Case {
+    const char* name;
+    int signal;  // 0: the terminal hangs up
+    int dies_by;
+  } cases[] = {{"SIGTERM", SIGTERM, SIGTERM},
+               {"SIGHUP", SIGHUP, SIGHUP},
+               {"SIGINT", SIGINT, SIGINT},
+               {"hang-up", 0, SIGHUP},
+               {"SIGSEGV", SIGSEGV, SIGSEGV},
+               {"SIGABRT", SIGABRT, SIGABRT}};
+  for (const Case& k : cases) {
+    PtyTerminal t({}, [] {
+      start_and_report();
+      dos_set_emergency_handler([] { dos_print_stderr("saved notes.txt.save\n"); });
+      draw_text(0, "text");
+      report("ready");
+      for (;;) bios_read_key();
+    });
+    t.await("ready");
+    t.run_for(50);
+    EXPECT_TRUE(t.raw_now()) << k.name;
+    if (k.signal)
+      kill(t.pid(), k.signal);
+    else
+      t.hang_up();
+    int status = t.finish();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == k.dies_by) << k.name << " status " << status;
+    EXPECT_EQ(t.errors(), "saved notes.txt.save\n") << k.name;
+    if (k.signal) {
+      EXPECT_TRUE(t.modes_as_before()) << k.name;
+    }
+  }
+}
+
+TEST(TerminalHost, StopGivesTheTerminalBackAndContinueTakesItAgain) {
+  PtyTerminal t({}, [] {
+    start_and_report();
+    draw_text(0, "text");
+    echo_keys();
+    dos_terminate(0);
+  });
+  t.await("mode");
+  t.run_for(50);
+  kill(t.pid(), SIGTSTP);
+  int status = 0;
+  auto deadline = Clock::now() + std::chrono::seconds(5);
+  bool stopped = false;
+  while (Clock::now() < deadline && !stopped) {
+    t.run_for(10);
+    stopped = waitpid(t.pid(), &status, WNOHANG | WUNTRACED) == t.pid() && WIFSTOPPED(status);
+  }
+  ASSERT_TRUE(stopped);
+  EXPECT_TRUE(t.modes_as_before());
+  kill(t.pid(), SIGCONT);
+  t.run_for(200);
+  EXPECT_TRUE(t.raw_now());
+  EXPECT_EQ(t.row_text(0), "text");  // drawn again
+  t.type("\x1b");
+  EXPECT_EQ(t.await("key"), "key 011B rows 25 columns 80");
+  t.finish();
+  EXPECT_TRUE(t.modes_as_before());
+}
+
+}  // namespace
