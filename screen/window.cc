@@ -102,7 +102,13 @@ void draw_from_cursor_line() { draw_rows_from(cursor_line_start(), cursor_row())
 
 void draw_cursor_line() {
   window_draw.eof_marker_drawn = 0;
-  if (cursor_row() <= display.last_text_row) draw_text_row(cursor_line_start(), cursor_row());
+  uint8_t row = cursor_row();
+  if (row > display.last_text_row) return;
+  Offset next = draw_text_row(cursor_line_start(), row);
+  // The last line decides where "[End of file]" stands: on its own row, or
+  // on the row below once the line runs past the right edge. Redraw that
+  // row too, so the marker moves with the line instead of going stale.
+  if (next == edit.text_end && row < display.last_text_row) draw_text_row(next, row + 1);
 }
 
 uint8_t clamp_row(uint8_t row) {

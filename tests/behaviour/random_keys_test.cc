@@ -186,12 +186,7 @@ std::string state_problem() {
 
 // The window as shown, then as a fresh draw shows it. A window redraw the
 // loop has put off (keys waiting) is served first: only then must they match.
-//
-// Two lags are the design's own and are let pass: in select mode an edit
-// redraws only the cursor's line, so the highlight of other rows may trail
-// (the anchor does not move with the text); and while the cursor is on the
-// last line, "[End of file]" may trail a line that has just grown past, or
-// shrunk back within, the right edge.
+
 std::string screen_problem() {
   // Inside a joined CR LF (see above) one routine draws the LF as a
   // character and another as part of the break.
@@ -210,11 +205,8 @@ std::string screen_problem() {
   std::vector<uint8_t> shown(bios_video_memory(), bios_video_memory() + rows * columns * 2);
   draw_window();
   const uint8_t* fresh = bios_video_memory();
-  bool on_last_line = true;
-  for (Offset o = edit.cursor_offset; o < edit.text_end; ++o) on_last_line &= edit.text_block[o] != CR;
   for (size_t row = 0; row < rows; ++row) {
-    if (on_last_line && row > cursor_row()) break;
-    bool attributes_count = edit.select_mode == 0 || row == cursor_row();
+    bool attributes_count = true;
     for (size_t col = 0; col < columns; ++col) {
       size_t i = (row * columns + col) * 2;
       if (shown[i] == fresh[i] && (shown[i + 1] == fresh[i + 1] || !attributes_count)) continue;

@@ -73,11 +73,7 @@ std::string check_state() {
   std::vector<uint8_t> before = virtual_host_cells();
   draw_window();
   std::vector<uint8_t> after = virtual_host_cells();
-  // The line redraw draws one row, so when the last line crosses the
-  // right edge the end marker below it is not moved: rows below the last
-  // line are left out of the comparison.
   int last_row = display.last_text_row;
-  if (!find_line_end(edit.cursor_offset).found) last_row = cursor_row();
   const int columns = display.screen_columns;
   for (int row = 0; row <= last_row; ++row) {
     const uint8_t* shown = before.data() + static_cast<size_t>(row) * columns * 2;
