@@ -222,8 +222,10 @@ struct Motion {
 
 // Moves the cursor the cheapest way. row_shown, when given, holds cells
 // of the target row that the terminal already shows, so that skipping
-// over a few of them can be done by writing them again.
-void move_to(Emitter& e, int row, int col, const uint16_t* row_shown) {
+// over a few of them can be done by writing them again: in the pen in
+// force, or in the attribute of the cell about to be written (next_attr),
+// which needs that pen anyway.
+void move_to(Emitter& e, int row, int col, const uint16_t* row_shown, int next_attr = -1) {
   Cursor& at = e.at;
   if (at.row == row && at.col == col) return;
   const GlyphTable& g = glyphs();
@@ -292,10 +294,11 @@ void move_to(Emitter& e, int row, int col, const uint16_t* row_shown) {
         if (n <= 4) consider(a, a_len, "\b\b\b\b", n, -1, -1);
       } else {
         consider(a, a_len, h, csi_count(h, col - c0, 'C'), -1, -1);
-        if (r0 == row && row_shown && col - c0 <= MAX_GAP_REWRITE) {
-          bool same_pen = true;
-          for (int j = c0; j < col; ++j) same_pen = same_pen && (row_shown[j] >> 8) == at.pen;
-          if (same_pen) consider(a, a_len, "", 0, c0, col);
+        if (row_shown && col - c0 <= MAX_GAP_REWRITE) {
+          int gap_attr = row_shown[c0] >> 8;
+          bool one_attr = gap_attr == at.pen || gap_attr == next_attr;
+          for (int j = c0; j < col; ++j) one_attr = one_attr && (row_shown[j] >> 8) == gap_attr;
+          if (one_attr) consider(a, a_len, "", 0, c0, col);
         }
       }
     }
@@ -315,7 +318,7 @@ void move_to(Emitter& e, int row, int col, const uint16_t* row_shown) {
 void write_rest(Emitter& e, int row, int col, const int32_t* old, const uint16_t* next) {
   for (int c = col; c < e.columns; ++c) {
     if (old[c] == next[c]) continue;
-    move_to(e, row, c, next);
+    move_to(e, row, c, next, next[c] >> 8);
     put_cell(e, next[c]);
   }
 }
@@ -342,7 +345,7 @@ void emit_direct(Emitter& e, int row, const int32_t* old, const uint16_t* next, 
         write_rest(e, row, c, old, next);
       return;
     }
-    move_to(e, row, c, next);
+    move_to(e, row, c, next, next[c] >> 8);
     put_cell(e, next[c]);
   }
 }

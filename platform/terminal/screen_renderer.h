@@ -14,7 +14,7 @@ constexpr int RENDER_MAX_COLUMNS = 255;
 // terminal has it, or drawn with the cursor hidden where it has not.
 // Shorter ones reach the terminal in one read and cannot tear, so they
 // go without the extra bytes.
-constexpr size_t RENDER_LARGE_UPDATE = 512;
+constexpr size_t RENDER_LARGE_UPDATE = 1024;
 
 struct TerminalCaps {
   bool colour = true;               // false: reverse, bold and underline only

@@ -7,6 +7,7 @@
 // the core; until those have landed, the cases for them time out.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -211,5 +212,40 @@ INSTANTIATE_TEST_SUITE_P(Keys, KeysThroughTmux, ::testing::ValuesIn(tmux_params(
                              if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
                            return name;
                          });
+
+}  // namespace
+
+namespace {
+
+// Which byte Backspace sends comes from the terminal's terminfo entry:
+// 08h is Backspace under vt220 (kbs=^H) and Ctrl-H, a character to
+// insert, under xterm-256color (kbs=^?).
+TEST(Backspace, FollowsTheTerminfoEntry) {
+  struct Case {
+    const char* term;
+    const char* row0;
+    int col;
+  };
+  const Case cases[] = {
+      {"vt220", "ine 01", 0},
+      {"xterm-256color", "l\u25d8ine 01", 2},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    dir.write("lines.txt", forty_lines());
+    PtyOptions options;
+    options.dir = dir.path();
+    options.args = {"lines.txt"};
+    options.term = c.term;
+    PtyTerminal t(options);
+    ASSERT_TRUE(t.wait_for_text("9Quit")) << c.term << "\n" << t.screen_text();
+    t.press(VTERM_KEY_RIGHT);
+    t.send("\x08");
+    EXPECT_TRUE(t.wait_until([&] {
+      return t.cursor() == std::make_pair(0, c.col) &&
+             t.row_text(0).compare(0, strlen(c.row0), c.row0) == 0;
+    })) << c.term << "\n" << t.screen_text();
+  }
+}
 
 }  // namespace

@@ -60,6 +60,18 @@ TEST(Loading, EscapeSequencesInAFileShowAsGlyphs) {
   EXPECT_FALSE(contains(t.output(), "\x9b"));
 }
 
+TEST(Loading, AFileNameMadeOfEscapesShowsAsGlyphs) {
+  TempDir dir;
+  const std::string name = "\x1b[2J\x1b]0;t\x07n.txt";
+  dir.write(name, "text\r\n");
+  PtyTerminal t(open_file(dir, name));
+  ASSERT_TRUE(t.wait_for_text("9Quit")) << t.screen_text();
+  t.press(VTERM_KEY_RIGHT);
+  ASSERT_TRUE(t.wait_for_row(23, " Buffer: \u2190[2J\u2190]0;t\u2022n.txt")) << t.screen_text();
+  EXPECT_EQ(t.row_text(0).substr(0, 4), "text");
+  EXPECT_FALSE(contains(t.output(), "\x1b]0;t"));
+}
+
 TEST(Loading, TheLargestFileLoads) {
   TempDir dir;
   dir.write("big.txt", text_of_size(65533));

@@ -60,6 +60,7 @@ struct TerminalConfig {
   bool resizable = false;  // follows CSI 8 ; rows ; cols t
   int cursor_row = 3;      // where the user's cursor stands (1-based)
   bool stdout_is_pty = true;
+  const char* no_colour = nullptr;  // NO_COLOR's value, if set
 };
 
 // The terminal side of the pty and the child running the host.
@@ -97,7 +98,10 @@ class PtyTerminal {
       close(errors[0]);
       report_fd = reports[1];
       setenv("TERM", config.term, 1);
-      unsetenv("NO_COLOR");
+      if (config.no_colour)
+        setenv("NO_COLOR", config.no_colour, 1);
+      else
+        unsetenv("NO_COLOR");
       unsetenv("KOVRA_ESC_TIMEOUT_MS");
       body();
       report("end");
@@ -145,6 +149,13 @@ class PtyTerminal {
       pump(20);
     }
     return "(nothing)";
+  }
+
+  // Runs the terminal until the row shows the text (returns what it shows).
+  std::string await_row(int row, const std::string& text, int seconds = 5) {
+    auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    while (Clock::now() < deadline && row_text(row) != text) pump(20);
+    return row_text(row);
   }
 
   // Runs the terminal for a while.
@@ -321,6 +332,8 @@ TEST(TerminalHost, FindsWhatTheTerminalCanDo) {
        "mode 03 hook 0 rows 255 columns 255"},
       {"vt100 has no colours", [] { TerminalConfig c; c.term = "vt100"; return c; }(),
        "mode 07 hook 0 rows 25 columns 80"},
+      {"NO_COLOR", [] { TerminalConfig c; c.no_colour = "1"; return c; }(), "mode 07 hook 0 rows 25 columns 80"},
+      {"NO_COLOR empty", [] { TerminalConfig c; c.no_colour = ""; return c; }(), "mode 03 hook 0 rows 25 columns 80"},
   };
   for (const Case& k : cases) {
     PtyTerminal t(k.config, [] {
@@ -401,9 +414,8 @@ TEST(TerminalHost, ScreenIsDrawnAndTheWayOutLeavesTextAndModes) {
     dos_terminate(0);
   });
   t.await("ready");
-  t.run_for(100);
-  EXPECT_EQ(t.row_text(0), "first text row");
-  EXPECT_EQ(t.row_text(23), " Buffer: notes.txt");
+  EXPECT_EQ(t.await_row(0, "first text row"), "first text row");
+  EXPECT_EQ(t.await_row(23, " Buffer: notes.txt"), " Buffer: notes.txt");
   EXPECT_TRUE(t.raw_now());
   EXPECT_NE(t.output().find("\x1b[>27u"), std::string::npos);
   t.type("\x1b[27u");  // Esc in the kitty protocol
@@ -459,10 +471,13 @@ TEST(TerminalHost, ResizeIsDeliveredInOrderAndASmallScreenHoldsTheKeys) {
   EXPECT_EQ(t.await("key"), "key FF01 rows 30 columns 100");
   t.run_for(50);
   t.resize(20, 60);
-  t.run_for(150);
-  EXPECT_EQ(t.row_text(0), " The screen is too small: Kovra needs at least 80 x 24.");
-  t.type("bc");
-  t.run_for(150);
+  EXPECT_EQ(t.await_row(0, " The screen is too small: Kovra needs at least 80 x 24."),
+            " The screen is too small: Kovra needs at least 80 x 24.");
+  t.type("b");
+  t.run_for(100);
+  t.resize(1, 1);  // survived, the keys still held
+  t.type("c");
+  t.run_for(100);
   t.resize(40, 120);
   EXPECT_EQ(t.await("key"), "key FF01 rows 40 columns 120");
   EXPECT_EQ(t.await("key"), "key 3062 rows 40 columns 120");
@@ -509,7 +524,7 @@ TEST(TerminalHost, EndingSignalsSaveRestoreAndReport) {
       for (;;) bios_read_key();
     });
     t.await("ready");
-    t.run_for(50);
+    t.await_row(0, "text");  // in the key wait, the screen drawn
     EXPECT_TRUE(t.raw_now()) << k.name;
     if (k.signal)
       kill(t.pid(), k.signal);
@@ -532,7 +547,7 @@ TEST(TerminalHost, StopGivesTheTerminalBackAndContinueTakesItAgain) {
     dos_terminate(0);
   });
   t.await("mode");
-  t.run_for(50);
+  t.await_row(0, "text");
   kill(t.pid(), SIGTSTP);
   int status = 0;
   auto deadline = Clock::now() + std::chrono::seconds(5);
@@ -544,9 +559,8 @@ TEST(TerminalHost, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   ASSERT_TRUE(stopped);
   EXPECT_TRUE(t.modes_as_before());
   kill(t.pid(), SIGCONT);
-  t.run_for(200);
+  EXPECT_EQ(t.await_row(0, "text"), "text");  // drawn again
   EXPECT_TRUE(t.raw_now());
-  EXPECT_EQ(t.row_text(0), "text");  // drawn again
   t.type("\x1b");
   EXPECT_EQ(t.await("key"), "key 011B rows 25 columns 80");
   t.finish();
