@@ -331,7 +331,7 @@ void erase_rest(Emitter& e, int row, int col, const uint16_t* next) {
 
 // Plain difference of one row: changed cells, and the blank end of the
 // row by erase-to-end-of-line where that is cheaper.
-void emit_direct(Emitter& e, int row, const int32_t* old, const uint16_t* next, int from_col) {
+void emit_in_order(Emitter& e, int row, const int32_t* old, const uint16_t* next, int from_col) {
   int tail = e.columns;
   while (tail > 0 && next[tail - 1] == BLANK) --tail;
   for (int c = from_col; c < e.columns; ++c) {
@@ -348,6 +348,39 @@ void emit_direct(Emitter& e, int row, const int32_t* old, const uint16_t* next, 
     move_to(e, row, c, next, next[c] >> 8);
     put_cell(e, next[c]);
   }
+}
+
+// The cells, left to right; or first those in the pen in force and then
+// the rest, where that saves attribute changes (the continuation mark at
+// the right edge, say, after a character typed into a long line).
+void emit_direct(Emitter& e, int row, const int32_t* old, const uint16_t* next, int from_col) {
+  int tail = e.columns;
+  while (tail > 0 && next[tail - 1] == BLANK) --tail;
+  int pen = e.at.pen;
+  bool other_before = false;
+  bool worth_trying = false;
+  for (int c = from_col; c < tail; ++c) {
+    if (old[c] == next[c]) continue;
+    if ((next[c] >> 8) != pen)
+      other_before = true;
+    else if (other_before)
+      worth_trying = true;
+  }
+  auto pen_first = [&](Emitter& x) {
+    int32_t shown[RENDER_MAX_COLUMNS];
+    for (int c = 0; c < x.columns; ++c) shown[c] = old[c];
+    for (int c = from_col; c < tail; ++c) {
+      if (old[c] == next[c] || (next[c] >> 8) != pen) continue;
+      move_to(x, row, c, next, pen);
+      put_cell(x, next[c]);
+      shown[c] = next[c];
+    }
+    emit_in_order(x, row, shown, next, from_col);
+  };
+  if (worth_trying && cost_of(e, pen_first) < cost_of(e, [&](Emitter& x) { emit_in_order(x, row, old, next, from_col); }))
+    pen_first(e);
+  else
+    emit_in_order(e, row, old, next, from_col);
 }
 
 void emit_insert(Emitter& e, int row, const int32_t* old, const uint16_t* next, int at, int count) {

@@ -187,6 +187,16 @@ class PtyTerminal {
     ioctl(master_, TIOCSWINSZ, &ws);
   }
 
+  // What another program would leave on the screen.
+  void scribble(const std::string& bytes) { feed_emulator(bytes); }
+
+  // Runs the terminal until the editor's raw mode is in force again.
+  bool await_raw(int seconds = 5) {
+    auto deadline = Clock::now() + std::chrono::seconds(seconds);
+    while (Clock::now() < deadline && !raw_now()) pump(20);
+    return raw_now();
+  }
+
   void hang_up() {
     close(master_);
     master_ = -1;
@@ -558,9 +568,10 @@ TEST(TerminalHost, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   }
   ASSERT_TRUE(stopped);
   EXPECT_TRUE(t.modes_as_before());
+  t.scribble("\x1b[H\x1b[2J$ jobs\r\n[1]+ Stopped\r\n");
   kill(t.pid(), SIGCONT);
+  EXPECT_TRUE(t.await_raw());
   EXPECT_EQ(t.await_row(0, "text"), "text");  // drawn again
-  EXPECT_TRUE(t.raw_now());
   t.type("\x1b");
   EXPECT_EQ(t.await("key"), "key 011B rows 25 columns 80");
   t.finish();
