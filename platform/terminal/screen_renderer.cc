@@ -170,6 +170,8 @@ struct Emitter {
   int rows;
   int columns;
   Cursor at;
+  int final_row = -1;  // where the cursor goes once all is drawn
+  int final_col = -1;
 
   void put(const char* bytes, size_t n) { sink_put(*sink, bytes, n); }
   void put(const char* text) { sink_put(*sink, text); }
@@ -183,6 +185,18 @@ size_t cost_of(const Emitter& e, F&& emit) {
   copy.sink = &counter;
   emit(copy);
   return counter.total;
+}
+
+void move_to(Emitter& e, int row, int col, const uint16_t* row_shown, int next_attr = -1);
+
+// Bytes of a way of drawing a row, with the cursor's final move when it
+// ends on this row, so that ways leaving it in different places compare fairly.
+template <typename F>
+size_t row_cost(const Emitter& e, int row, const uint16_t* next, F&& emit) {
+  return cost_of(e, [&](Emitter& x) {
+    emit(x);
+    if (x.final_row == row) move_to(x, row, x.final_col, next, -1);
+  });
 }
 
 void set_pen(Emitter& e, uint8_t attr) {
@@ -225,7 +239,7 @@ struct Motion {
 // over a few of them can be done by writing them again: in the pen in
 // force, or in the attribute of the cell about to be written (next_attr),
 // which needs that pen anyway.
-void move_to(Emitter& e, int row, int col, const uint16_t* row_shown, int next_attr = -1) {
+void move_to(Emitter& e, int row, int col, const uint16_t* row_shown, int next_attr) {
   Cursor& at = e.at;
   if (at.row == row && at.col == col) return;
   const GlyphTable& g = glyphs();
@@ -377,7 +391,9 @@ void emit_direct(Emitter& e, int row, const int32_t* old, const uint16_t* next, 
     }
     emit_in_order(x, row, shown, next, from_col);
   };
-  if (worth_trying && cost_of(e, pen_first) < cost_of(e, [&](Emitter& x) { emit_in_order(x, row, old, next, from_col); }))
+  if (worth_trying &&
+      row_cost(e, row, next, pen_first) <
+          row_cost(e, row, next, [&](Emitter& x) { emit_in_order(x, row, old, next, from_col); }))
     pen_first(e);
   else
     emit_in_order(e, row, old, next, from_col);
@@ -413,7 +429,7 @@ void emit_row(Emitter& e, int row, const int32_t* old, bool known, const uint16_
   int first = 0;
   while (first < cols && old[first] == next[first]) ++first;
   if (first == cols) return;
-  size_t best = cost_of(e, [&](Emitter& x) { emit_direct(x, row, old, next, first); });
+  size_t best = row_cost(e, row, next, [&](Emitter& x) { emit_direct(x, row, old, next, first); });
   int best_kind = 0;  // 0 plain, 1 insert, 2 delete
   int best_count = 0;
   // Some terminals insert and delete characters only inside the scroll
@@ -427,11 +443,11 @@ void emit_row(Emitter& e, int row, const int32_t* old, bool known, const uint16_
     };
     for (int k = 1; k <= MAX_SHIFT_TRIED && first + k < cols; ++k) {
       if (lines_up(first + k, first)) {
-        size_t c = cost_of(e, [&](Emitter& x) { emit_insert(x, row, old, next, first, k); });
+        size_t c = row_cost(e, row, next, [&](Emitter& x) { emit_insert(x, row, old, next, first, k); });
         if (c < best) best = c, best_kind = 1, best_count = k;
       }
       if (lines_up(first, first + k)) {
-        size_t c = cost_of(e, [&](Emitter& x) { emit_delete(x, row, old, next, first, k); });
+        size_t c = row_cost(e, row, next, [&](Emitter& x) { emit_delete(x, row, old, next, first, k); });
         if (c < best) best = c, best_kind = 2, best_count = k;
       }
     }
@@ -687,6 +703,10 @@ size_t render_update(RendererState& state, const Frame& frame, const TerminalCap
            frame.cursor_col, frame.bell};
   Emitter e{&sink, &caps, rows, cols, {}};
   e.at = {state.cursor_row, state.cursor_col, state.pen, state.region_bottom, state.cursor_visible};
+  if (frame.cursor_row >= 0 && frame.cursor_row < rows && frame.cursor_col >= 0 && frame.cursor_col < cols) {
+    e.final_row = frame.cursor_row;
+    e.final_col = frame.cursor_col;
+  }
 
   int unknown = 0;
   for (int r = 0; r < rows; ++r) unknown += !state.row_known[r];

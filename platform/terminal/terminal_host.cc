@@ -446,7 +446,10 @@ void decode_input() {
       enqueue(KEY_RESIZE);
       host.resize_pending = false;
     }
-    if (host.input_length == 0 || queue_room() == 0) return;
+    // Even with the queue full a step is decoded: replies are taken, and a
+    // made-up key is dropped as the keyboard hook drops it; a real key
+    // waits for room.
+    if (host.input_length == 0) return;
     if (host.awaiting_position && take_position_reply()) continue;
     DecodeStep step = decode_key(host.decoder, input, host.input_length, false);
     if (step.consumed == 0) {

@@ -122,6 +122,12 @@ class PtyTerminal {
   std::string scan_params_;
   std::vector<int> kitty_stack_;
   int kitty_queries_ = 0;
+
+ public:
+  pid_t pid() const { return pid_; }
+  // Gives the pseudo-terminal a new size, as a user resizing the window:
+  // the program gets SIGWINCH, and libvterm lays its screen out afresh.
+  void resize(int rows, int columns);
 };
 
 struct TmuxOptions {
@@ -167,5 +173,16 @@ class TmuxSession {
 // Runs a command with the arguments; its standard output.
 std::string run_command(const std::vector<std::string>& argv, int* status = nullptr);
 bool contains(const std::string& haystack, const std::string& needle);
+
+// The program run with its standard output and error on pipes and its
+// input from /dev/null, as a shell script would run `kovra --help`.
+struct CommandOutput {
+  int status = -1;  // as waitpid gives it
+  std::string out, err;
+};
+CommandOutput run_kovra(const std::vector<std::string>& args, const std::string& dir);
+
+// A file's permission bits.
+unsigned file_mode(const std::string& path);
 
 }  // namespace e2e

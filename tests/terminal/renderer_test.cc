@@ -634,6 +634,12 @@ TEST(Renderer, RandomEditsAlwaysShowTheFrame) {
             p.ch(r, columns - 1) = static_cast<uint8_t>(rng());
             break;
         }
+        if (rng() % 40 == 0) {
+          // Someone else wrote to the terminal (a shell, a resize): what
+          // it shows is no longer known.
+          s.emu.feed("\x1b[2;5r\x1b[33;41m\x1b[?25lgarbage\r\n\x1b[7mmore");
+          renderer_reset(*s.state, rows, columns);
+        }
         p.cursor_row = static_cast<int>(rng() % static_cast<unsigned>(rows + 1));  // rows: hidden
         p.cursor_col = static_cast<int>(rng() % static_cast<unsigned>(columns));
         s.update(p, rng() % 50 == 0);

@@ -404,6 +404,42 @@ TEST(TerminalHost, KeysArriveAsBiosKeyWordsWithNoneLost) {
   EXPECT_TRUE(t.modes_as_before());
 }
 
+TEST(TerminalHost, LoneAltIsDroppedWhenTheQueueIsFullButNoRealKey) {
+  TerminalConfig config;
+  config.kitty = true;
+  PtyTerminal t(config, [] {
+    start_and_report();
+    bios_install_keyboard_hook(true);
+    report("hooked");
+    usleep(300 * 1000);  // the keys pile up unread
+    echo_keys();
+    dos_terminate(0);
+  });
+  t.await("hooked");
+  std::string keys;
+  for (int i = 0; i < 15; ++i) keys += "\x1b[97;;97u";  // a, as the protocol reports it
+  keys += "\x1b[57443u\x1b[57443;1:3u";                // Alt pressed and let go
+  keys += "\x1b[98;;98u\x1b[27u";                      // b, Esc
+  t.type(keys);
+  for (int i = 0; i < 15; ++i) EXPECT_EQ(t.await("key").substr(0, 8), "key 1E61") << i;
+  EXPECT_EQ(t.await("key").substr(0, 8), "key 3062");
+  EXPECT_EQ(t.await("key").substr(0, 8), "key 011B");
+  t.finish();
+  // With room in the queue the same press is a key.
+  PtyTerminal u(config, [] {
+    start_and_report();
+    bios_install_keyboard_hook(true);
+    report("hooked");
+    echo_keys();
+    dos_terminate(0);
+  });
+  u.await("hooked");
+  u.type("\x1b[57443u\x1b[57443;1:3u\x1b[27u");
+  EXPECT_EQ(u.await("key").substr(0, 8), "key 4600");
+  EXPECT_EQ(u.await("key").substr(0, 8), "key 011B");
+  u.finish();
+}
+
 TEST(TerminalHost, ScreenIsDrawnAndTheWayOutLeavesTextAndModes) {
   TerminalConfig config;
   config.kitty = true;
