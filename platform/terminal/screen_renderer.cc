@@ -269,6 +269,19 @@ void move_to(Emitter& e, int row, int col, const uint16_t* row_shown, int next_a
     if (c0 >= e.columns) {
       // A wrap is pending: only CR and absolute column motion are exact.
       if (r0 == row) consider(h, csi_count(h, col + 1, 'G'), "", 0, -1, -1);
+      // The next character itself wraps to the next row's start, unless the
+      // wrap would scroll (at the region's bottom or the screen's last row).
+      bool wrap_stays = r0 < at.region_bottom || (r0 > at.region_bottom && r0 < e.rows - 1);
+      if (next_attr >= 0 && row == r0 + 1 && wrap_stays) {
+        if (col == 0) {
+          consider("", 0, "", 0, -1, -1);
+        } else if (row_shown && col <= MAX_GAP_REWRITE) {
+          int gap_attr = row_shown[0] >> 8;
+          bool one_attr = gap_attr == at.pen || gap_attr == next_attr;
+          for (int j = 0; j < col; ++j) one_attr = one_attr && (row_shown[j] >> 8) == gap_attr;
+          if (one_attr) consider("", 0, "", 0, 0, col);
+        }
+      }
       pre[pre_len++] = '\r';
       c0 = 0;
     }
@@ -671,9 +684,18 @@ void renderer_reset(RendererState& state, int rows, int columns) {
 void renderer_take_over(RendererState& state, int lines_in_use, ByteSink& sink) {
   int rows = state.rows;
   if (rows == 0) return;
-  int n = lines_in_use < 1 || lines_in_use > rows ? rows : lines_in_use;
-  char seq[24];
+  int n = lines_in_use < 0 || lines_in_use > rows ? rows : lines_in_use;
   sink_put(sink, "\x1b[r\x1b[m");
+  state.region_bottom = rows - 1;
+  state.pen = DEFAULT_ATTR;
+  if (n == 0) {
+    // Nothing of the user's is on the screen and the cursor is home: the
+    // first update only has to clear what may stand below.
+    state.cursor_row = 0;
+    state.cursor_col = 0;
+    return;
+  }
+  char seq[24];
   sink_put(sink, seq, static_cast<size_t>(csi_cup(seq, rows - 1, 0)));
   // Line feeds at the bottom move the lines into the scrollback.
   for (int i = 0; i < n; ++i) sink_put(sink, "\n", 1);
@@ -682,8 +704,6 @@ void renderer_take_over(RendererState& state, int lines_in_use, ByteSink& sink) 
     if (state.row_known[r])
       for (int c = 0; c < state.columns; ++c) state.shown[r * state.columns + c] = BLANK;
   }
-  state.region_bottom = rows - 1;
-  state.pen = DEFAULT_ATTR;
   state.cursor_row = rows - 1;
   state.cursor_col = 0;
 }

@@ -64,7 +64,8 @@ struct RendererState {
 void renderer_reset(RendererState& state, int rows, int columns);
 // Takes over the screen: scrolls the user's lines_in_use top lines into
 // the terminal's scrollback (all rows when lines_in_use is not known,
-// < 1) so that nothing of theirs is overwritten.
+// < 0) so that nothing of theirs is overwritten. With none in use the
+// cursor must stand at the top left.
 void renderer_take_over(RendererState& state, int lines_in_use, ByteSink& sink);
 // Sends the difference between what the terminal shows and the frame;
 // afterwards the terminal shows the frame. Returns the bytes sent.

@@ -42,7 +42,8 @@ constexpr char SMALL_NOTICE[] = " The screen is too small: Kovra needs at least 
 
 // Modes asked for at start-up and given back on every way out: xterm's
 // Alt sends ESC (saved and restored rather than forced), bracketed paste.
-constexpr char MODES_ON[] = "\x1b[?1036s\x1b[?1036h\x1b[?2004h";
+// Meta sends Esc (1036, saved first) and bracketed paste (2004).
+constexpr char MODES_ON[] = "\x1b[?1036s\x1b[?1036;2004h";
 constexpr char MODES_OFF[] = "\x1b[?2004l\x1b[?1036r";
 // The cursor position (how many of the user's lines to keep), the kitty
 // keyboard flags, synchronized output, and device attributes last: every
@@ -75,7 +76,7 @@ struct Host {
   bool awaiting_position = false;
   bool replies_done = false;
   bool kitty_answered = false;
-  int lines_in_use = 0;
+  int lines_in_use = -1;  // the user's lines on the screen; -1: not known
   bool kitty_wanted = false;  // the hook is installed
   bool kitty_pushed = false;
 
@@ -404,9 +405,11 @@ bool take_position_reply() {
   while (i < host.input_length && input[i] >= '0' && input[i] <= '9') row = row * 10 + (input[i++] - '0');
   if (i >= host.input_length || input[i] != ';') return false;
   ++i;
-  while (i < host.input_length && input[i] >= '0' && input[i] <= '9') ++i;
+  int col = 0;
+  while (i < host.input_length && input[i] >= '0' && input[i] <= '9') col = col * 10 + (input[i++] - '0');
   if (i >= host.input_length || input[i] != 'R') return false;
-  host.lines_in_use = row;
+  // A cursor at the start of a row stands on a line not yet in use.
+  host.lines_in_use = col <= 1 ? row - 1 : row;
   host.awaiting_position = false;
   drop_input(i + 1);
   return true;
@@ -800,7 +803,7 @@ void terminal_resume() {
   if (host.taken_over) {
     // What the shell left goes into the scrollback; then all is drawn anew.
     ByteSink again = output_sink();
-    renderer_take_over(renderer, 0, again);
+    renderer_take_over(renderer, -1, again);
     send(again);
   }
 }

@@ -245,7 +245,7 @@ TEST(Renderer, TakeOverMovesTheUsersLinesIntoTheScrollback) {
   struct Case {
     int lines_in_use;
     int pushed;
-  } cases[] = {{3, 3}, {25, 25}, {0, 25}, {40, 25}};
+  } cases[] = {{3, 3}, {25, 25}, {0, 0}, {-1, 25}, {40, 25}};
   for (const Case& k : cases) {
     Screen s(25, 80);
     s.emu.feed("\x1b[Hone\r\ntwo\r\nthree");
