@@ -29,9 +29,9 @@ const char USAGE[] =
     "  arrows, PgUp, PgDn, Home, End  move; Ctrl-Left, Ctrl-Right by words\n"
     "  Ins        insert or overstrike\n"
     "  Alt, Alt-F1  next set of F1..F10 commands (shown on the bottom row)\n"
-    "  F1 Help    F3 Buffer: open or switch files\n"
-    "  F10 Exit   save changed files and leave\n"
-    "  F9 Quit    leave without saving\n";
+    "  first set:   F1 Select, F2 Cut, F3 Paste, F5..F10 delete and undelete\n"
+    "  second set:  F7 Line (go to a line number)\n"
+    "  third set (shown first):  F8 Backup (save), F9 Quit, F10 Exit (save and leave)\n";
 
 static bool is_digit(char c) { return c >= '0' && c <= '9'; }
 static char fold_letter(char c) { return static_cast<char>(c | 0x20); }
