@@ -5,7 +5,6 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -214,15 +213,12 @@ void dos_free_block(uint8_t* block) {
   std::free(block);
 }
 
+// Only HOME: the password file needs the name service, which is neither
+// safe in a signal handler nor there in a static program.
 const char* dos_home_directory() {
   const char* home = dos_environment_value("HOME");
   if (home && home[0] == '/') return home;
-  static char from_password_file[HOST_PATH_MAX + 1];
-  struct passwd* entry = getpwuid(getuid());
-  if (!entry || !entry->pw_dir || entry->pw_dir[0] != '/') return nullptr;
-  if (std::strlen(entry->pw_dir) > HOST_PATH_MAX) return nullptr;
-  std::strcpy(from_password_file, entry->pw_dir);
-  return from_password_file;
+  return nullptr;
 }
 
 int dos_blocks_in_use() {

@@ -260,11 +260,10 @@ TEST(DosHome, HomeComesFromTheEnvironmentWhenItIsAPath) {
   virtual_host_begin(config);
   ASSERT_NE(dos_home_directory(), nullptr);
   EXPECT_STREQ(dos_home_directory(), "/some/where");
-  config.env = {{"HOME", ""}};
-  virtual_host_begin(config);
-  const char* home = dos_home_directory();
-  if (home) {
-    EXPECT_EQ(home[0], '/');  // from the password file
+  for (const char* value : {"", "relative/dir"}) {
+    config.env = {{"HOME", value}};
+    virtual_host_begin(config);
+    EXPECT_EQ(dos_home_directory(), nullptr) << value;
   }
   virtual_host_begin(VirtualConfig{});
 }
