@@ -532,6 +532,12 @@ void PtyTerminal::resize(int rows, int columns) {
   if (master_ >= 0) ioctl(master_, TIOCSWINSZ, &size);
 }
 
+void PtyTerminal::hang_up() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+  eof_ = true;  // wait_for_exit then waits for the process alone
+}
+
 CommandOutput run_kovra(const std::vector<std::string>& args, const std::string& dir) {
   CommandOutput result;
   int out[2], err[2];
@@ -568,7 +574,8 @@ CommandOutput run_kovra(const std::vector<std::string>& args, const std::string&
   auto deadline = Clock::now() + std::chrono::milliseconds(DEFAULT_TIMEOUT_MS);
   while (open_pipes > 0) {
     int left = remaining_ms(deadline);
-    if (left == 0 || poll(fds, 2, left) < 0) {
+    if (left == 0) break;
+    if (poll(fds, 2, left) < 0) {
       if (errno == EINTR) continue;
       break;
     }
@@ -597,6 +604,24 @@ unsigned file_mode(const std::string& path) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return 0;
   return static_cast<unsigned>(st.st_mode & 07777);
+}
+
+bool screen_shows(const PtyTerminal& t, std::pair<int, int> cursor,
+                  const std::vector<RowStart>& rows) {
+  if (cursor.first >= 0 && t.cursor() != cursor) return false;
+  for (const RowStart& r : rows)
+    if (t.row_text(r.row).compare(0, r.text.size(), r.text) != 0) return false;
+  return true;
+}
+
+bool wait_for_screen(PtyTerminal& t, std::pair<int, int> cursor, const std::vector<RowStart>& rows,
+                     int timeout_ms) {
+  return t.wait_until([&] { return screen_shows(t, cursor, rows); }, timeout_ms);
+}
+
+std::string screen_and_cursor(const PtyTerminal& t) {
+  return t.screen_text() + "\ncursor " + std::to_string(t.cursor().first) + "," +
+         std::to_string(t.cursor().second);
 }
 
 }  // namespace e2e

@@ -128,6 +128,10 @@ class PtyTerminal {
   // Gives the pseudo-terminal a new size, as a user resizing the window:
   // the program gets SIGWINCH, and libvterm lays its screen out afresh.
   void resize(int rows, int columns);
+  // Closes the terminal's side of the pseudo-terminal, as when the user
+  // closes the terminal window: the program gets SIGHUP and end of file.
+  // What it wrote afterwards is not seen.
+  void hang_up();
 };
 
 struct TmuxOptions {
@@ -184,5 +188,19 @@ CommandOutput run_kovra(const std::vector<std::string>& args, const std::string&
 
 // A file's permission bits.
 unsigned file_mode(const std::string& path);
+
+// What a screen must show at once: the cursor (row -1: anywhere) and the
+// start of some rows. Waiting for all of it together, not for the cursor
+// alone, keeps a test from looking at a screen half drawn.
+struct RowStart {
+  int row;
+  std::string text;
+};
+bool screen_shows(const PtyTerminal& t, std::pair<int, int> cursor,
+                  const std::vector<RowStart>& rows);
+bool wait_for_screen(PtyTerminal& t, std::pair<int, int> cursor, const std::vector<RowStart>& rows,
+                     int timeout_ms = DEFAULT_TIMEOUT_MS);
+// The screen and the cursor, for a failure message.
+std::string screen_and_cursor(const PtyTerminal& t);
 
 }  // namespace e2e

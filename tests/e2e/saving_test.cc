@@ -1,0 +1,327 @@
+// Saving as a new user meets it: Exit writes the file byte for byte
+// (with a backup under /B, an end mark under /E, never a scratch file
+// left behind), asks before writing an unmodified buffer, keeps the
+// file's mode, links and hard links, and refuses a read-only file or a
+// full disk while the editor stays.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/e2e.h"
+
+namespace {
+
+using namespace e2e;
+
+const int STATUS = 23;
+const char OLD_TEXT[] = "old text\r\n";
+const char NOT_MODIFIED[] = " File has NOT been modified, save anyway (Y or N)?";
+
+std::string where(const PtyTerminal& t) { return screen_and_cursor(t); }
+
+std::set<std::string> files_in(const TempDir& dir) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    names.insert(entry.path().filename().string());
+  return names;
+}
+
+long bells(const PtyTerminal& t) { return std::count(t.output().begin(), t.output().end(), '\a'); }
+
+// notes.txt holding OLD_TEXT, opened with the switches before its name.
+PtyOptions notes(const TempDir& dir, std::vector<std::string> switches) {
+  dir.write("notes.txt", OLD_TEXT);
+  PtyOptions options;
+  options.dir = dir.path();
+  options.args = std::move(switches);
+  options.args.push_back("notes.txt");
+  return options;
+}
+
+void expect_exit_code_0(PtyTerminal& t) {
+  int status = -1;
+  ASSERT_TRUE(t.wait_for_exit(&status)) << where(t);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// ---- Exit on a modified buffer --------------------------------------------
+
+struct ExitCase {
+  const char* name;
+  std::vector<std::string> switches;
+  std::string file;  // notes.txt afterwards
+  bool backup;       // notes.BAK holds the old text
+};
+
+class ExitWrites : public ::testing::TestWithParam<ExitCase> {};
+
+TEST_P(ExitWrites, TheBufferByteForByte) {
+  const ExitCase& c = GetParam();
+  TempDir dir;
+  PtyTerminal t(notes(dir, c.switches));
+  ASSERT_TRUE(t.wait_for_text("10Exit")) << where(t);
+  t.type("new line");
+  t.press(VTERM_KEY_ENTER);
+  t.type("\tend");
+  ASSERT_TRUE(t.wait_for_row(1, "        endold text")) << where(t);
+  t.press_function(10);
+  expect_exit_code_0(t);
+  EXPECT_EQ(dir.read("notes.txt"), c.file);
+  std::set<std::string> expected = {"notes.txt"};
+  if (c.backup) expected.insert("notes.BAK");
+  EXPECT_EQ(files_in(dir), expected);  // no notes.$$$, no other scratch file
+  if (c.backup) {
+    EXPECT_EQ(dir.read("notes.BAK"), OLD_TEXT);
+  }
+}
+
+const std::string TYPED = "new line\r\n\tendold text\r\n";
+
+const ExitCase EXIT_CASES[] = {
+    {"Plain", {}, TYPED, false},
+    {"BackupWithDashB", {"-b"}, TYPED, true},
+    {"BackupWithSlashB", {"/B"}, TYPED, true},
+    {"EndMarkWithE", {"/E"}, TYPED + "\x1a", false},
+    {"BothInOneArgument", {"-b/e"}, TYPED + "\x1a", true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Switches, ExitWrites, ::testing::ValuesIn(EXIT_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Saving, AnOlderBackupIsReplacedByThePreviousText) {
+  TempDir dir;
+  PtyOptions options = notes(dir, {"-b"});
+  dir.write("notes.BAK", "much older text\r\n");
+  PtyTerminal t(options);
+  ASSERT_TRUE(t.wait_for_text("10Exit")) << where(t);
+  t.type("x");
+  ASSERT_TRUE(t.wait_for_row(0, "xold text")) << where(t);
+  t.press_function(10);
+  expect_exit_code_0(t);
+  EXPECT_EQ(dir.read("notes.txt"), std::string("x") + OLD_TEXT);
+  EXPECT_EQ(dir.read("notes.BAK"), OLD_TEXT);
+  EXPECT_EQ(files_in(dir), (std::set<std::string>{"notes.txt", "notes.BAK"}));
+}
+
+// ---- Exit on an unmodified buffer -----------------------------------------
+
+struct AnswerCase {
+  const char* name;
+  VTermKey key;  // or, with VTERM_KEY_NONE, the character
+  const char* character;
+  bool ends;
+  bool writes;
+};
+
+class UnmodifiedExit : public ::testing::TestWithParam<AnswerCase> {};
+
+// With -b a written file leaves notes.BAK behind, which tells a write
+// from none.
+TEST_P(UnmodifiedExit, AsksAndTheAnswerDecides) {
+  const AnswerCase& c = GetParam();
+  TempDir dir;
+  PtyTerminal t(notes(dir, {"-b"}));
+  ASSERT_TRUE(t.wait_for_text("10Exit")) << where(t);
+  long before = bells(t);
+  t.press_function(10);
+  ASSERT_TRUE(wait_for_screen(t, {STATUS, 50}, {{STATUS, NOT_MODIFIED}})) << where(t);
+  EXPECT_TRUE(t.wait_until([&] { return bells(t) > before; })) << "no beep with the question";
+  if (c.key == VTERM_KEY_NONE)
+    t.type(c.character);
+  else
+    t.press(c.key);
+  if (c.ends) {
+    expect_exit_code_0(t);
+  } else {
+    ASSERT_TRUE(wait_for_screen(t, {0, 0}, {{STATUS, " Buffer: notes.txt"}})) << where(t);
+    EXPECT_FALSE(t.exited());
+    t.press_function(9);  // Quit: nothing modified, no question
+    expect_exit_code_0(t);
+  }
+  EXPECT_EQ(dir.read("notes.txt"), OLD_TEXT);
+  EXPECT_EQ(dir.exists("notes.BAK"), c.writes);
+  EXPECT_EQ(files_in(dir).size(), c.writes ? 2u : 1u);
+}
+
+const AnswerCase ANSWERS[] = {
+    {"Y", VTERM_KEY_NONE, "Y", true, true},      {"y", VTERM_KEY_NONE, "y", true, true},
+    {"N", VTERM_KEY_NONE, "N", true, false},     {"n", VTERM_KEY_NONE, "n", true, false},
+    {"Esc", VTERM_KEY_ESCAPE, "", false, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Answers, UnmodifiedExit, ::testing::ValuesIn(ANSWERS),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Saving, OtherKeysAtTheQuestionAreIgnored) {
+  TempDir dir;
+  PtyTerminal t(notes(dir, {}));
+  ASSERT_TRUE(t.wait_for_text("10Exit")) << where(t);
+  t.press_function(10);
+  ASSERT_TRUE(t.wait_for_row(STATUS, NOT_MODIFIED)) << where(t);
+  t.type("qx");
+  t.press(VTERM_KEY_ENTER);
+  t.type("n");
+  expect_exit_code_0(t);
+  EXPECT_EQ(dir.read("notes.txt"), OLD_TEXT);  // none of the keys was typed into the text
+}
+
+struct UndoneEdit {
+  const char* name;
+  std::vector<VTermKey> keys;  // after typing "z" at the start of the text
+};
+
+class ChangedBack : public ::testing::TestWithParam<UndoneEdit> {};
+
+TEST_P(ChangedBack, CountsAsNotModified) {
+  TempDir dir;
+  PtyTerminal t(notes(dir, {"-b"}));
+  ASSERT_TRUE(t.wait_for_text("10Exit")) << where(t);
+  t.type("z");
+  ASSERT_TRUE(t.wait_for_row(0, "zold text")) << where(t);
+  for (VTermKey key : GetParam().keys) t.press(key);
+  ASSERT_TRUE(t.wait_for_row(0, "old text ")) << where(t);
+  t.press_function(10);
+  ASSERT_TRUE(t.wait_for_row(STATUS, NOT_MODIFIED)) << where(t);
+  t.type("n");
+  expect_exit_code_0(t);
+  EXPECT_EQ(dir.read("notes.txt"), OLD_TEXT);
+  EXPECT_FALSE(dir.exists("notes.BAK"));
+}
+
+const UndoneEdit UNDONE[] = {
+    {"Backspace", {VTERM_KEY_BACKSPACE}},
+    {"LeftDel", {VTERM_KEY_LEFT, VTERM_KEY_DEL}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Edits, ChangedBack, ::testing::ValuesIn(UNDONE),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// ---- What the saved file is ----------------------------------------------
+
+// Types "x" at the start of notes.txt and exits; the editor must end.
+void type_x_and_exit(PtyTerminal& t) {
+  ASSERT_TRUE(t.wait_for_text("10Exit")) << where(t);
+  t.type("x");
+  ASSERT_TRUE(t.wait_for_row(0, "xold text")) << where(t);
+  t.press_function(10);
+  expect_exit_code_0(t);
+}
+
+TEST(Saving, ThePermissionBitsStay) {
+  TempDir dir;
+  PtyOptions options = notes(dir, {"-b"});
+  ASSERT_EQ(chmod(dir.file("notes.txt").c_str(), 0640), 0);
+  PtyTerminal t(options);
+  type_x_and_exit(t);
+  EXPECT_EQ(dir.read("notes.txt"), std::string("x") + OLD_TEXT);
+  EXPECT_EQ(file_mode(dir.file("notes.txt")), 0640u);
+}
+
+// A link stays a link; the file it names gets the text, and the backup
+// stands beside that file.
+TEST(Saving, ASymbolicLinkStaysALink) {
+  TempDir dir;
+  ASSERT_EQ(mkdir(dir.file("real").c_str(), 0700), 0);
+  dir.write("real/notes.txt", OLD_TEXT);
+  ASSERT_EQ(symlink("real/notes.txt", dir.file("link.txt").c_str()), 0);
+  PtyOptions options;
+  options.dir = dir.path();
+  options.args = {"-b", "link.txt"};
+  PtyTerminal t(options);
+  type_x_and_exit(t);
+  struct stat st;
+  ASSERT_EQ(lstat(dir.file("link.txt").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(dir.read("real/notes.txt"), std::string("x") + OLD_TEXT);
+  EXPECT_EQ(dir.read("real/notes.BAK"), OLD_TEXT);
+  EXPECT_EQ(files_in(dir), (std::set<std::string>{"link.txt", "real"}));
+}
+
+// Two names for one file: both see the new text.
+TEST(Saving, AFileWithTwoHardLinksIsWrittenInPlace) {
+  TempDir dir;
+  PtyOptions options = notes(dir, {});
+  ASSERT_EQ(link(dir.file("notes.txt").c_str(), dir.file("other.txt").c_str()), 0);
+  PtyTerminal t(options);
+  type_x_and_exit(t);
+  EXPECT_EQ(dir.read("notes.txt"), std::string("x") + OLD_TEXT);
+  EXPECT_EQ(dir.read("other.txt"), std::string("x") + OLD_TEXT);
+}
+
+// A disk that fills up, made for real with a file-size limit (and
+// SIGXFSZ ignored, so the write comes up short).
+TEST(Saving, AFullDiskKeepsTheOldFileAndTheEditorStays) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  const std::string old_text = std::string(1000, 'o') + "\r\n";
+  dir.write("notes.txt", old_text);
+  TmuxOptions options;
+  options.dir = dir.path();
+  options.command = std::string("trap '' XFSZ; ulimit -f 1; '") + kovra_binary() +
+                    "' notes.txt; echo $? > status.txt; exec sleep 600";
+  TmuxSession tmux(options);
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(tmux.wait_for_text("10Exit")) << tmux.capture();
+  tmux.send_text("x");
+  ASSERT_TRUE(tmux.wait_for_text("xooo")) << tmux.capture();
+  tmux.send_keys({"F10"});
+  ASSERT_TRUE(tmux.wait_for_text(" Unable to write modified file.  The disk is full."))
+      << tmux.capture();
+  EXPECT_EQ(dir.read("notes.txt"), old_text);
+  EXPECT_EQ(files_in(dir).count("notes.$$$"), 0u);
+  EXPECT_FALSE(tmux.pane_dead());
+  EXPECT_FALSE(dir.exists("status.txt"));  // still editing
+  // Quit asks, as the buffer is still modified; Y ends without writing.
+  tmux.send_keys({"F9"});
+  ASSERT_TRUE(tmux.wait_for_text(" File changes will not be saved, continue quitting (Y or N)?"))
+      << tmux.capture();
+  tmux.send_text("y");
+  ASSERT_TRUE(tmux.wait_until([&](const std::vector<std::string>&) {
+    return dir.read("status.txt") == "0\n";
+  })) << tmux.capture();
+  EXPECT_EQ(dir.read("notes.txt"), old_text);
+}
+
+// ---- A file that may not be written ---------------------------------------
+
+// The file's mode decides, whoever runs the editor (root included).
+TEST(Saving, AReadOnlyFileIsRefusedAndTheEditorStays) {
+  TempDir dir;
+  PtyOptions options = notes(dir, {"-b"});
+  ASSERT_EQ(chmod(dir.file("notes.txt").c_str(), 0444), 0);
+  PtyTerminal t(options);
+  ASSERT_TRUE(t.wait_for_text("10Exit")) << where(t);
+  t.type("x");
+  ASSERT_TRUE(t.wait_for_row(0, "xold text")) << where(t);
+  long before = bells(t);
+  t.press_function(10);
+  ASSERT_TRUE(t.wait_for_row(STATUS, " File is marked read only, Use Rename or Quit.")) << where(t);
+  EXPECT_TRUE(t.wait_until([&] { return bells(t) > before; })) << "no beep with the refusal";
+  EXPECT_FALSE(t.exited());
+  EXPECT_EQ(dir.read("notes.txt"), OLD_TEXT);
+  EXPECT_EQ(files_in(dir), (std::set<std::string>{"notes.txt"}));
+  EXPECT_EQ(file_mode(dir.file("notes.txt")), 0444u);
+
+  // Still editing: the next key restores the status row and is typed.
+  t.type("y");
+  ASSERT_TRUE(t.wait_for_row(0, "xyold text")) << where(t);
+  EXPECT_TRUE(t.wait_for_row(STATUS, " Buffer: notes.txt")) << where(t);
+  t.press_function(9);
+  ASSERT_TRUE(
+      t.wait_for_row(STATUS, " File changes will not be saved, continue quitting (Y or N)?"))
+      << where(t);
+  t.type("y");
+  expect_exit_code_0(t);
+  EXPECT_EQ(dir.read("notes.txt"), OLD_TEXT);
+  EXPECT_EQ(files_in(dir), (std::set<std::string>{"notes.txt"}));
+}
+
+}  // namespace
