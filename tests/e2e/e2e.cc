@@ -454,7 +454,23 @@ TmuxSession::~TmuxSession() {
     }
   }
   if (control_out_ >= 0) close(control_out_);
-  if (started_) tmux({"kill-server"});
+  if (started_) {
+    // The pane's programs go first, by SIGKILL: killing the server hangs
+    // them up, and an editor with a changed buffer would then write its
+    // rescue file into a directory that is being removed.
+    std::string pid_text = tmux({"display-message", "-p", "-t", "e2e", "#{pane_pid}"});
+    pid_t pane = static_cast<pid_t>(std::atoi(pid_text.c_str()));
+    if (pane > 1) {
+      kill(-pane, SIGKILL);
+      kill(pane, SIGKILL);
+      auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+      while (kill(pane, 0) == 0 && std::chrono::steady_clock::now() < deadline) {
+        struct timespec pause = {0, 1000000};
+        nanosleep(&pause, nullptr);
+      }
+    }
+    tmux({"kill-server"});
+  }
   // A server that still lingers is ours alone (a private socket): end it.
   if (server_pid_ > 0 && kill(server_pid_, 0) == 0) kill(server_pid_, SIGKILL);
   unlink(conf_.c_str());
