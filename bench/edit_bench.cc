@@ -8,24 +8,11 @@
 #include <vector>
 
 #include "tests/harness/harness.h"
+#include "tests/harness/texts.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Lines of 79 characters with CR LF, cut to exactly `size` bytes.
-std::string text_of(size_t size) {
-  std::string s;
-  while (s.size() < size) s += std::string(79, 'x') + "\r\n";
-  s.resize(size);
-  return s;
-}
-
-std::string repeat(const std::string& keys, int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += keys;
-  return s;
-}
 
 // Runs the editor once and gives the moments at which it asked for a key:
 // before each key of the script, and once more when the keys ran out.
@@ -46,7 +33,7 @@ double seconds(Clock::time_point from, Clock::time_point to) {
 void BM_TypeCharacterInto64KText(benchmark::State& state) {
   const int keys = 500;
   RunSpec spec;
-  spec.files = {{"t.txt", text_of(65533 - keys)}};
+  spec.files = {{"t.txt", filler(65533 - keys)}};
   spec.args = {"t.txt"};
   spec.keys = std::string(keys, 'a');
   spec.type_ahead = false;  // every key finds the screen up to date
@@ -69,7 +56,7 @@ BENCHMARK(BM_TypeCharacterInto64KText)->UseManualTime()->Unit(benchmark::kMicros
 void BM_Paste32K(benchmark::State& state) {
   const int lines = 395;
   RunSpec spec;
-  spec.files = {{"t.txt", text_of(lines * 81 + 33000)}};
+  spec.files = {{"t.txt", filler(lines * 81 + 33000)}};
   spec.args = {"t.txt"};
   // Alt-F1 to the editing set, Select, Down to the end of the block, Cut, Paste.
   spec.keys = "<M-F1><F1>" + repeat("<Down>", lines) + "<F2><F3>";

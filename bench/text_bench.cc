@@ -10,6 +10,7 @@
 
 #include "screen/display.h"
 #include "tests/harness/harness.h"
+#include "tests/harness/texts.h"
 #include "text/text_buffer.h"
 
 namespace {
@@ -33,25 +34,11 @@ void BM_MakeRoomAtStartOfFullText(benchmark::State& state) {
 }
 BENCHMARK(BM_MakeRoomAtStartOfFullText);
 
-// Lines of 79 characters with CR LF, cut to exactly `size` bytes.
-std::string text_of(size_t size) {
-  std::string s;
-  while (s.size() < size) s += std::string(79, 'x') + "\r\n";
-  s.resize(size);
-  return s;
-}
-
-std::string repeat(const std::string& key, int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += key;
-  return s;
-}
-
 // A run of one key pressed many times, timed from the first key read to
 // the last.
 void time_per_key(benchmark::State& state, const std::string& key, int presses) {
   RunSpec setup;
-  setup.files = {{"t.txt", text_of(65533)}};
+  setup.files = {{"t.txt", filler(65533)}};
   setup.args = {"t.txt"};
   setup.keys = repeat(key, presses);
   setup.type_ahead = false;  // every key finds the window drawn

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/terminal/cp437.h"
+#include "platform/terminal/decimal.h"
 
 // The terminal is assumed to be in raw mode with output post-processing
 // off, so that LF moves straight down and CR straight to column 0.
@@ -73,17 +74,6 @@ Style style_of(uint8_t attr, bool colour) {
   s.fg = fg < 8 ? 30 + PC_TO_ANSI[fg] : 90 + PC_TO_ANSI[fg & 7];
   s.bg = 40 + PC_TO_ANSI[(base >> 4) & 7];
   return s;
-}
-
-int put_decimal(char* out, int value) {
-  char digits[12];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value > 0);
-  for (int i = 0; i < n; ++i) out[i] = digits[n - 1 - i];
-  return n;
 }
 
 struct SgrBuilder {

@@ -16,6 +16,7 @@
 
 #include "platform/bios.h"
 #include "platform/terminal/cp437.h"
+#include "platform/terminal/decimal.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/paste.h"
 #include "platform/terminal/screen_renderer.h"
@@ -168,17 +169,6 @@ long long now_ms() {
   struct timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
-int put_decimal(char* out, int value) {
-  char digits[12];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value > 0);
-  for (int i = 0; i < n; ++i) out[i] = digits[n - 1 - i];
-  return n;
 }
 
 void append(char* out, int& at, const char* text) {

@@ -12,6 +12,7 @@
 #include "files/buffers.h"
 #include "platform/virtual/virtual_host.h"
 #include "tests/harness/harness.h"
+#include "tests/harness/texts.h"
 #include "text/text_buffer.h"
 
 namespace {
@@ -20,11 +21,7 @@ constexpr int kStatusRow = 23;
 const std::string kExit = "<F10>";
 const char kUnmodified[] = " File has NOT been modified, save anyway (Y or N)?";
 
-std::string message(const RunResult& r) {
-  std::string row = r.row_text(kStatusRow);
-  size_t end = row.find_last_not_of(' ');
-  return end == std::string::npos ? "" : row.substr(0, end + 1);
-}
+std::string message(const RunResult& r) { return trimmed(r.row_text(kStatusRow)); }
 
 RunResult run(const std::string& keys, std::vector<std::string> args = {"-b", "notes.txt"},
               std::function<void()> at_key_read = nullptr) {

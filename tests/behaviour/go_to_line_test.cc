@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/harness/harness.h"
+#include "tests/behaviour/file_runs.h"
 #include "text/text_buffer.h"
 
 namespace {
@@ -14,36 +14,7 @@ const std::string kLine = "<M-F1><M-F1><F7>";
 const char kNotFound[] = " Can't find that line number.";
 constexpr int kStatusRow = 23;
 
-std::string numbered_lines(int count) {
-  std::string s;
-  for (int i = 1; i <= count; ++i) s += "line" + std::to_string(i) + "\r\n";
-  return s;
-}
-
-std::string repeat_down(int times) {
-  std::string s;
-  for (int i = 0; i < times; ++i) s += "<Down>";
-  return s;
-}
-
-size_t line_offset(const std::string& text, int k) {
-  size_t p = 0;
-  for (int i = 1; i < k; ++i) {
-    const size_t cr = text.find('\r', p);
-    if (cr == std::string::npos) return text.size();
-    p = cr + 1;
-    if (p < text.size() && text[p] == '\n') ++p;
-  }
-  return p;
-}
-
-RunResult run(const std::string& text, const std::string& keys) {
-  RunSpec setup;
-  setup.args = {"t.txt"};
-  setup.files = {{"t.txt", text}};
-  setup.keys = keys;
-  return run_editor(setup);
-}
+std::string repeat_down(int times) { return repeat("<Down>", times); }
 
 bool status_is_idle(const RunResult& r) { return r.row_text(kStatusRow).rfind(" Buffer: ", 0) == 0; }
 
@@ -74,7 +45,7 @@ TEST(GoToLine, MovesToTheStartOfTheLine) {
   };
   for (const LineCase& c : cases) {
     SCOPED_TRACE(c.what);
-    const RunResult r = run(c.text, "<Right>" + kLine + c.answer + "<Enter>");
+    const RunResult r = run_on_file(c.text, "<Right>" + kLine + c.answer + "<Enter>");
     EXPECT_EQ(edit.cursor_offset, c.want);
     EXPECT_TRUE(status_is_idle(r)) << r.row_text(kStatusRow);
     EXPECT_EQ(r.beeps, 0);
@@ -85,7 +56,7 @@ TEST(GoToLine, BadAnswersShowTheMessageAndLeaveTheCursor) {
   const std::string text = numbered_lines(20);
   for (const char* answer : {"12x", "-3", "65536", "x", "1.5", "99999999999"}) {
     SCOPED_TRACE(answer);
-    const RunResult r = run(text, "<Down><Right>" + kLine + answer + "<Enter>");
+    const RunResult r = run_on_file(text, "<Down><Right>" + kLine + answer + "<Enter>");
     EXPECT_EQ(edit.cursor_offset, line_offset(text, 2) + 1);
     EXPECT_EQ(r.row_text(kStatusRow).substr(0, sizeof kNotFound), std::string(kNotFound) + " ");
     EXPECT_EQ(r.cursor_row, 1);
@@ -95,7 +66,7 @@ TEST(GoToLine, BadAnswersShowTheMessageAndLeaveTheCursor) {
 
 TEST(GoToLine, TheMessageStaysUntilTheNextKey) {
   const std::string text = numbered_lines(20);
-  const RunResult r = run(text, kLine + "x<Enter><Down>");
+  const RunResult r = run_on_file(text, kLine + "x<Enter><Down>");
   EXPECT_TRUE(status_is_idle(r));
   EXPECT_EQ(edit.cursor_offset, line_offset(text, 2));
 }
@@ -114,7 +85,7 @@ TEST(GoToLine, ZeroAndAnEmptyAnswerCancel) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const RunResult r = run(text, "<Down><Down><Right>" + c.keys);
+    const RunResult r = run_on_file(text, "<Down><Down><Right>" + c.keys);
     EXPECT_EQ(edit.cursor_offset, line_offset(text, 3) + 1);
     EXPECT_TRUE(status_is_idle(r)) << r.row_text(kStatusRow);
     EXPECT_EQ(r.beeps, 0);
@@ -123,13 +94,13 @@ TEST(GoToLine, ZeroAndAnEmptyAnswerCancel) {
 
 TEST(GoToLine, TheLastAnswerIsTheNextDefault) {
   const std::string text = numbered_lines(20);
-  run(text, kLine + "9<Enter><C-PgUp><F7><Enter>");
+  run_on_file(text, kLine + "9<Enter><C-PgUp><F7><Enter>");
   EXPECT_EQ(edit.cursor_offset, line_offset(text, 9));
 }
 
 TEST(GoToLine, ALineInTheWindowMovesOnlyTheCursor) {
   const std::string text = numbered_lines(100);
-  const RunResult r = run(text, repeat_down(30) + kLine + "20<Enter>");
+  const RunResult r = run_on_file(text, repeat_down(30) + kLine + "20<Enter>");
   EXPECT_EQ(edit.window_top, line_offset(text, 9));
   EXPECT_EQ(edit.cursor_offset, line_offset(text, 20));
   EXPECT_EQ(r.cursor_row, 11);
@@ -155,7 +126,7 @@ TEST(GoToLine, ALineOutsideTheWindowStandsOnRow12) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const RunResult r = run(text, c.before + kLine + c.answer + "<Enter>");
+    const RunResult r = run_on_file(text, c.before + kLine + c.answer + "<Enter>");
     EXPECT_EQ(edit.cursor_offset, line_offset(text, c.want_line));
     EXPECT_EQ(edit.window_top, line_offset(text, c.want_top));
     EXPECT_EQ(r.cursor_row, c.want_row);
@@ -173,7 +144,7 @@ TEST(GoToLine, FarIntoAFullText) {
   } cases[] = {{"700", 699 * 81}, {"810", 809 * 81}, {"811", 65533}, {"65535", 65533}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answer);
-    const RunResult r = run(text, kLine + c.answer + "<Enter>");
+    const RunResult r = run_on_file(text, kLine + c.answer + "<Enter>");
     EXPECT_EQ(edit.cursor_offset, c.want);
     EXPECT_EQ(r.cursor_row, 12);
     EXPECT_TRUE(status_is_idle(r));
@@ -182,7 +153,7 @@ TEST(GoToLine, FarIntoAFullText) {
 
 TEST(GoToLine, TheSidewaysScrollIsKept) {
   const std::string text = numbered_lines(20);
-  const RunResult r = run(text, "<C-End>" + kLine + "3<Enter>");
+  const RunResult r = run_on_file(text, "<C-End>" + kLine + "3<Enter>");
   EXPECT_EQ(edit.scroll_columns, 8);
   EXPECT_EQ(edit.cursor_offset, line_offset(text, 3));
   EXPECT_EQ(r.cursor_col, 0);

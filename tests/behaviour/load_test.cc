@@ -8,13 +8,13 @@
 #include "files/buffers.h"
 #include "prompt/prompt_line.h"
 #include "startup/startup.h"
+#include "tests/harness/case_name.h"
 #include "tests/harness/harness.h"
+#include "tests/harness/texts.h"
 
 namespace {
 
 const int STATUS_ROW = 23;
-
-std::string padded(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
 
 // What buffer k held when the editor first waited for a key.
 struct Loaded {
@@ -70,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LoadCase{"EveryByte", std::string("\0\x01\x7F\x80\xFF", 5),
                              std::string("\0\x01\x7F\x80\xFF", 5)},
                     LoadCase{"Largest", largest, largest}),
-    [](const testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(Load, AFileFillingTheReadIsTooLargeWhateverItsLastByte) {
   for (char last : {'x', '\x1A'}) {
@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedName,
     testing::Values(RefusedCase{"ADirectory", {{"sub/inner", "x"}}, {}},
                     RefusedCase{"OpenDenied", {{"sub", "x"}}, {{FAULT_OPEN, 1}}}),
-    [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(Load, NamesKeepTheirCaseAndLengthAndLoseTheirBlanks) {
   RunSpec spec;
@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(PromptSeedCase{"Given", {"/B", " notes.txt ", "other"}, "notes.txt"},
                     PromptSeedCase{"Default", {}, "NONAME"},
                     PromptSeedCase{"Long", {std::string(70, 'q')}, std::string(60, 'q')}),
-    [](const testing::TestParamInfo<PromptSeedCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 // ---- Further names open further buffers ----
 

@@ -9,15 +9,15 @@
 #include "input/main_loop.h"
 #include "platform/bios.h"
 #include "platform/virtual/virtual_host.h"
+#include "tests/harness/case_name.h"
 #include "tests/harness/harness.h"
+#include "tests/harness/texts.h"
 #include "text/text_buffer.h"
 
 namespace {
 
 const int STATUS_ROW = 23;
 const int KEY_BAR_ROW = 24;
-
-std::string padded(const std::string& text) { return text + std::string(80 - text.size(), ' '); }
 
 const char* const BARS[KEY_SET_COUNT] = {
     " 1Select 2Cut 3Paste 4Find 5Del W 6Udel W 7Del Eol 8Udel Eol 9Del L 10Udel L",
@@ -68,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
                     StepCase{"AltAlone", "<Alt>", true, 0},
                     StepCase{"AltDownThenF1StepsTwice", "<Alt><M-F1>", true, 1},
                     StepCase{"AltAloneWithoutHook", "<Alt><M-F2>", false, 0}),
-    [](const testing::TestParamInfo<StepCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(KeySets, TheBarShowsKeyNumbersPlainAndNamesInverse) {
   RunSpec spec;
@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BeepCase{"Scan72", "<0x7200>"}, BeepCase{"Scan83", "<0x8300>"},
                     BeepCase{"AboveTheTable", "<0x8500>"}, BeepCase{"F12", "<0x8600>"},
                     BeepCase{"PendingFind", "<M-F1><F4>"}),
-    [](const testing::TestParamInfo<BeepCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 struct TypedCase {
   const char* name;
@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                     TypedCase{"BackspaceKey", "ab<BS>", "a"},
                     TypedCase{"CtrlBackspace", "ab<C-BS>", "a"},
                     TypedCase{"AltOnTheNumericPad", "<0x0082>", "\x82"}),
-    [](const testing::TestParamInfo<TypedCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 // The screen as it stood at each key read of a run.
 struct Snapshot {
@@ -255,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SelectCase{"BackAndForth", "<Left><Right><Right>", "...#....", "........"},
                     SelectCase{"DownARow", "<Down>", "...###..", "###....."},
                     SelectCase{"DownAndBackUp", "<Down><Up>", "........", "........"}),
-    [](const testing::TestParamInfo<SelectCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 struct WindowRowCase {
   const char* name;
@@ -286,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
                     WindowRowCase{"AltOneCompatible", "<M-2><M-1>", false, 0},
                     WindowRowCase{"CtrlDown", "<C-Down>", true, 22},
                     WindowRowCase{"CtrlDownWithoutHook", "<C-Down>", false, 0}),
-    [](const testing::TestParamInfo<WindowRowCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(HostKeys, ResizeAndPasteNeverBeep) {
   RunSpec spec;

@@ -4,24 +4,10 @@
 
 #include <string>
 
-#include "tests/harness/harness.h"
+#include "tests/behaviour/file_runs.h"
 #include "text/text_buffer.h"
 
 namespace {
-
-std::string repeat(const std::string& key, int times) {
-  std::string s;
-  for (int i = 0; i < times; ++i) s += key;
-  return s;
-}
-
-RunResult run(const std::string& text, const std::string& keys) {
-  RunSpec setup;
-  setup.args = {"t.txt"};
-  setup.files = {{"t.txt", text}};
-  setup.keys = keys;
-  return run_editor(setup);
-}
 
 struct MoveCase {
   const char* what;
@@ -34,7 +20,7 @@ struct MoveCase {
 void run_cases(const MoveCase* begin, const MoveCase* end) {
   for (const MoveCase* c = begin; c != end; ++c) {
     SCOPED_TRACE(c->what);
-    const RunResult r = run(c->text, c->keys);
+    const RunResult r = run_on_file(c->text, c->keys);
     EXPECT_EQ(edit.cursor_offset, c->want_offset);
     EXPECT_EQ(cursor_col(), c->want_col);
     EXPECT_EQ(r.cursor_col, c->want_col) << "the hardware cursor follows";
@@ -90,15 +76,15 @@ TEST(MovementColumns, WordMoves) { run_cases(std::begin(kWordCases), std::end(kW
 
 TEST(MovementColumns, CtrlEndStopsAt248) {
   const std::string text = std::string(300, 'y') + "z";
-  const RunResult r = run(text, repeat("<C-End>", 31));
+  const RunResult r = run_on_file(text, repeat("<C-End>", 31));
   EXPECT_EQ(edit.scroll_columns, 248);
   EXPECT_EQ(r.row_text(0).substr(0, 54), std::string(52, 'y') + "z[");
 
-  run(text, repeat("<C-End>", 40));
+  run_on_file(text, repeat("<C-End>", 40));
   EXPECT_EQ(edit.scroll_columns, 248) << "further presses only redraw";
-  run(text, repeat("<C-End>", 40) + repeat("<C-Home>", 31));
+  run_on_file(text, repeat("<C-End>", 40) + repeat("<C-Home>", 31));
   EXPECT_EQ(edit.scroll_columns, 0);
-  const RunResult home = run(text, "<C-Home>");
+  const RunResult home = run_on_file(text, "<C-Home>");
   EXPECT_EQ(edit.scroll_columns, 0);
   EXPECT_EQ(home.row_text(0).substr(0, 3), "yyy");
 }
@@ -117,7 +103,7 @@ TEST(MovementColumns, ShiftsMoveOnlyTheScreenColumn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const RunResult r = run(text, c.keys);
+    const RunResult r = run_on_file(text, c.keys);
     EXPECT_EQ(edit.cursor_offset, 12);
     EXPECT_EQ(cursor_row(), 0);
     EXPECT_EQ(cursor_col(), c.want_col);
@@ -128,7 +114,7 @@ TEST(MovementColumns, ShiftsMoveOnlyTheScreenColumn) {
 }
 
 TEST(MovementColumns, TheScreenFollowsTheShift) {
-  const RunResult r = run("0123456789abcdefghij\r\n", "<C-End>");
+  const RunResult r = run_on_file("0123456789abcdefghij\r\n", "<C-End>");
   EXPECT_EQ(r.row_text(0).substr(0, 13), "89abcdefghij ");
   EXPECT_EQ(r.row_text(1).substr(0, 6), "file] ") << "the marker is scrolled too";
 }

@@ -5,44 +5,10 @@
 #include <string>
 
 #include "screen/display.h"
-#include "tests/harness/harness.h"
+#include "tests/behaviour/file_runs.h"
 #include "text/text_buffer.h"
 
 namespace {
-
-std::string repeat(const std::string& key, int times) {
-  std::string s;
-  for (int i = 0; i < times; ++i) s += key;
-  return s;
-}
-
-// "line1" CR LF ... "lineN" CR LF.
-std::string numbered_lines(int count, const std::string& body = "line") {
-  std::string s;
-  for (int i = 1; i <= count; ++i) s += body + std::to_string(i) + "\r\n";
-  return s;
-}
-
-// Offset of the start of line k (from 1) in a text.
-size_t line_offset(const std::string& text, int k) {
-  size_t p = 0;
-  for (int i = 1; i < k; ++i) {
-    const size_t cr = text.find('\r', p);
-    if (cr == std::string::npos) return text.size();
-    p = cr + 1;
-    if (p < text.size() && text[p] == '\n') ++p;
-  }
-  return p;
-}
-
-RunResult run(const std::string& text, const std::string& keys, bool hook = true) {
-  RunSpec setup;
-  setup.args = {"t.txt"};
-  setup.files = {{"t.txt", text}};
-  setup.keys = keys;
-  setup.keyboard_hook = hook;
-  return run_editor(setup);
-}
 
 // What every cursor command keeps true, checked on the text as loaded.
 void expect_invariants(const std::string& text, const RunResult& r) {
@@ -81,7 +47,7 @@ TEST(MovementLines, UpOnTheFirstLineAndDownOnTheLastDoNothing) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.keys);
-    const RunResult r = run(text, c.keys);
+    const RunResult r = run_on_file(text, c.keys);
     EXPECT_EQ(edit.cursor_offset, c.want);
     EXPECT_EQ(edit.window_top, 0);
     EXPECT_EQ(r.beeps, 0);
@@ -91,7 +57,7 @@ TEST(MovementLines, UpOnTheFirstLineAndDownOnTheLastDoNothing) {
 
 TEST(MovementLines, DownOnTheLastRowScrollsTheWindowUp) {
   const std::string text = numbered_lines(60);
-  const RunResult r = run(text, repeat("<Down>", 23));
+  const RunResult r = run_on_file(text, repeat("<Down>", 23));
   EXPECT_EQ(cursor_row(), 22);
   EXPECT_EQ(edit.cursor_offset, line_offset(text, 24));
   EXPECT_EQ(edit.window_top, line_offset(text, 2));
@@ -102,7 +68,7 @@ TEST(MovementLines, DownOnTheLastRowScrollsTheWindowUp) {
 
 TEST(MovementLines, UpOnRowZeroScrollsTheWindowDown) {
   const std::string text = numbered_lines(60);
-  const RunResult r = run(text, repeat("<Down>", 30) + repeat("<Up>", 23));
+  const RunResult r = run_on_file(text, repeat("<Down>", 30) + repeat("<Up>", 23));
   EXPECT_EQ(cursor_row(), 0);
   EXPECT_EQ(edit.cursor_offset, line_offset(text, 8));
   EXPECT_EQ(edit.window_top, line_offset(text, 8));
@@ -114,13 +80,13 @@ TEST(MovementLines, DownOnTheLastRowOfTheLastLine) {
   // 23 lines: the last one, unterminated, stands on the last row.
   const std::string text = numbered_lines(22) + "the last line";
   const size_t last = line_offset(text, 23);
-  const RunResult r = run(text, repeat("<Down>", 22) + "<Right><Right><Down>");
+  const RunResult r = run_on_file(text, repeat("<Down>", 22) + "<Right><Right><Down>");
   EXPECT_EQ(cursor_row(), 22);
   EXPECT_EQ(edit.cursor_offset, last + 2);
   EXPECT_EQ(edit.window_top, 0);
   expect_invariants(text, r);
 
-  const RunResult at_end = run(text, repeat("<Down>", 22) + "<End><Down><Down>");
+  const RunResult at_end = run_on_file(text, repeat("<Down>", 22) + "<End><Down><Down>");
   EXPECT_EQ(edit.cursor_offset, text.size());
   EXPECT_EQ(edit.window_top, 0);
   EXPECT_EQ(at_end.row_text(0).substr(0, 6), "line1 ");
@@ -151,7 +117,7 @@ TEST(MovementLines, TheWantedColumnSurvivesShortLines) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const RunResult r = run(text, c.keys);
+    const RunResult r = run_on_file(text, c.keys);
     EXPECT_EQ(edit.cursor_offset, c.want);
     EXPECT_EQ(cursor_col(), c.want_col);
     EXPECT_EQ(edit.wanted_column, c.want_wanted);
@@ -181,7 +147,7 @@ TEST(MovementLines, WantedColumnWithAScrolledWindow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const RunResult r = run(text, c.keys);
+    const RunResult r = run_on_file(text, c.keys);
     EXPECT_EQ(edit.scroll_columns, 8);
     EXPECT_EQ(edit.cursor_offset, c.want);
     EXPECT_EQ(cursor_col(), c.want_col);
@@ -203,7 +169,7 @@ TEST(MovementLines, PageUpWithAScrolledWindow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const RunResult r = run(text, c.keys);
+    const RunResult r = run_on_file(text, c.keys);
     EXPECT_EQ(edit.cursor_offset, line_offset(text, 13) + c.want_index);
     EXPECT_EQ(cursor_col(), c.want_col);
     expect_invariants(text, r);
@@ -212,7 +178,7 @@ TEST(MovementLines, PageUpWithAScrolledWindow) {
 
 TEST(MovementLines, PageUpFromRowTenScrollsSevenLines) {
   const std::string text = numbered_lines(60);
-  const RunResult r = run(text, repeat("<Down>", 39) + repeat("<Up>", 12) + "<PgUp>");
+  const RunResult r = run_on_file(text, repeat("<Down>", 39) + repeat("<Up>", 12) + "<PgUp>");
   // Line 40 on row 22 put line 18 on top; Up 12 times: line 28 on row 10.
   EXPECT_EQ(edit.cursor_offset, line_offset(text, 11));
   EXPECT_EQ(cursor_row(), 0);
@@ -239,7 +205,7 @@ TEST(MovementLines, PageMovesGoSeventeenLinesOrToTheEnds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const RunResult r = run(text, c.keys);
+    const RunResult r = run_on_file(text, c.keys);
     EXPECT_EQ(edit.cursor_offset, line_offset(text, c.want_line));
     EXPECT_EQ(cursor_row(), c.want_row);
     EXPECT_EQ(edit.window_top, line_offset(text, c.want_top));
@@ -249,7 +215,7 @@ TEST(MovementLines, PageMovesGoSeventeenLinesOrToTheEnds) {
 
 TEST(MovementLines, PageDownKeepsTheWantedColumn) {
   const std::string text = numbered_lines(60, "abcdefghij");
-  const RunResult r = run(text, repeat("<Right>", 4) + "<PgDn><PgDn>");
+  const RunResult r = run_on_file(text, repeat("<Right>", 4) + "<PgDn><PgDn>");
   EXPECT_EQ(edit.cursor_offset, line_offset(text, 35) + 4);
   EXPECT_EQ(cursor_col(), 4);
   EXPECT_EQ(edit.wanted_column, 4);
@@ -277,7 +243,7 @@ TEST(MovementLines, TopAndBottomOfTheWindow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const RunResult r = run(text, c.keys, c.hook);
+    const RunResult r = run_on_file(text, c.keys, c.hook);
     EXPECT_EQ(edit.cursor_offset, line_offset(text, c.want_line));
     EXPECT_EQ(cursor_row(), c.want_row);
     EXPECT_EQ(edit.window_top, line_offset(text, 9)) << "the window does not move";
@@ -287,7 +253,7 @@ TEST(MovementLines, TopAndBottomOfTheWindow) {
 
 TEST(MovementLines, BottomOfTheWindowOnAShortText) {
   const std::string text = "one\r\ntwo\r\nthree\r\n";
-  const RunResult r = run(text, "<Right><M-2>");
+  const RunResult r = run_on_file(text, "<Right><M-2>");
   EXPECT_EQ(edit.cursor_offset, text.size()) << "the empty last line";
   EXPECT_EQ(cursor_row(), 3);
   expect_invariants(text, r);
@@ -295,7 +261,7 @@ TEST(MovementLines, BottomOfTheWindowOnAShortText) {
 
 TEST(MovementLines, CtrlPageDownGoesToTheLastLine) {
   const std::string terminated = numbered_lines(40);
-  const RunResult a = run(terminated, "<C-End><C-End><C-PgDn>");
+  const RunResult a = run_on_file(terminated, "<C-End><C-End><C-PgDn>");
   EXPECT_EQ(edit.cursor_offset, terminated.size());
   EXPECT_EQ(edit.scroll_columns, 0);
   EXPECT_EQ(cursor_row(), 22);
@@ -303,7 +269,7 @@ TEST(MovementLines, CtrlPageDownGoesToTheLastLine) {
   expect_invariants(terminated, a);
 
   const std::string unterminated = numbered_lines(40) + "last words";
-  const RunResult b = run(unterminated, "<C-End><C-PgDn>");
+  const RunResult b = run_on_file(unterminated, "<C-End><C-PgDn>");
   EXPECT_EQ(edit.cursor_offset, line_offset(unterminated, 41));
   EXPECT_EQ(edit.scroll_columns, 0);
   EXPECT_EQ(cursor_col(), 0);
@@ -314,7 +280,7 @@ TEST(MovementLines, CtrlPageDownGoesToTheLastLine) {
 
 TEST(MovementLines, CtrlPageDownOnAShortText) {
   const std::string text = "one\r\ntwo";
-  const RunResult r = run(text, "<C-PgDn>");
+  const RunResult r = run_on_file(text, "<C-PgDn>");
   EXPECT_EQ(edit.cursor_offset, 5);
   EXPECT_EQ(cursor_row(), 1);
   EXPECT_EQ(edit.window_top, 0);
@@ -323,7 +289,7 @@ TEST(MovementLines, CtrlPageDownOnAShortText) {
 
 TEST(MovementLines, CtrlPageUpGoesToTheTop) {
   const std::string text = numbered_lines(60);
-  const RunResult r = run(text, repeat("<Down>", 40) + "<End><C-End><C-PgUp>");
+  const RunResult r = run_on_file(text, repeat("<Down>", 40) + "<End><C-End><C-PgUp>");
   EXPECT_EQ(edit.cursor_offset, 0);
   EXPECT_EQ(edit.window_top, 0);
   EXPECT_EQ(edit.scroll_columns, 0);
@@ -334,7 +300,7 @@ TEST(MovementLines, CtrlPageUpGoesToTheTop) {
 
 TEST(MovementLines, EmptyTextIgnoresEveryMove) {
   const RunResult r =
-      run("", "<Up><Down><PgUp><PgDn><Left><Right><Home><End><C-Left><C-Right><M-1><M-2><C-PgDn>");
+      run_on_file("", "<Up><Down><PgUp><PgDn><Left><Right><Home><End><C-Left><C-Right><M-1><M-2><C-PgDn>");
   EXPECT_EQ(edit.cursor_offset, 0);
   EXPECT_EQ(edit.cursor_pos, 0);
   EXPECT_EQ(r.beeps, 0);

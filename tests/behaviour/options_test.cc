@@ -9,6 +9,7 @@
 #include "screen/display.h"
 #include "startup/options.h"
 #include "startup/startup.h"
+#include "tests/harness/case_name.h"
 #include "tests/harness/harness.h"
 
 namespace {
@@ -117,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                     LineCase{"PlusBeyondTheFirstScreen", {"f.txt", "+25"}, 12, "f.txt"},
                     // A blank ends the number: the digits are a name of their own.
                     LineCase{"BlankBeforeTheNumber", {"/L", "25"}, 0, "25"}),
-    [](const testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(Options, PathsThatLookLikeSwitchesAreNames) {
   RunSpec spec;
@@ -182,7 +183,7 @@ INSTANTIATE_TEST_SUITE_P(
         LongCase{"DoubleDashAlone", {"--"}, 2, false, true, "kovra: unknown option '--'"},
         LongCase{"NineNames", {"1", "2", "3", "4", "5", "6", "7", "8", "9"}, 2, false, true,
                  "kovra: at most 8 files can be opened at once"}),
-    [](const testing::TestParamInfo<LongCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(Options, HelpNamesEverySwitchAndTheKeysToBeginWith) {
   std::string usage = USAGE;

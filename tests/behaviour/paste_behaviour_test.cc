@@ -3,68 +3,21 @@
 
 #include <ostream>
 #include <string>
-#include <vector>
 
-#include "tests/harness/harness.h"
+#include "tests/behaviour/edit_outcome.h"
+#include "tests/harness/case_name.h"
 
 namespace {
 
 constexpr int STATUS_ROW = 23;
 const char TOO_LARGE[] = " The file is too large to insert this text.";
 
-struct Outcome {
-  RunResult screen;
-  std::string file;
-};
-
-// The run starts in the key set with Exit on F10.
-Outcome edit_file(const std::string& text, const std::string& keys,
-                  const std::vector<std::string>& switches = {}) {
-  RunSpec spec;
-  spec.files = {{"t.txt", text}};
-  spec.args = switches;
-  spec.args.push_back("t.txt");
-  spec.keys = keys;
-  spec.type_ahead = false;  // no deferred window redraw hides a missing one
-  Outcome out;
-  out.screen = run_editor(spec);
-  spec.keys += "<F10>";
-  out.file = run_editor(spec).file("t.txt");
-  return out;
-}
-
-std::string trimmed(const std::string& row) {
-  size_t end = row.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : row.substr(0, end + 1);
-}
-
-std::string filler(size_t size) {
-  std::string s;
-  while (s.size() < size) s += std::string(79, 'x') + "\r\n";
-  s.resize(size);
-  return s;
-}
-
-struct PasteCase {
-  const char* name;
-  std::string text;
-  std::vector<std::string> switches;
-  std::string keys;
-  std::string file;
-  int row;
-  int col;
-};
-
-void PrintTo(const PasteCase& c, std::ostream* os) { *os << c.name; }
+using PasteCase = EditCase;
 
 class BracketedPaste : public testing::TestWithParam<PasteCase> {};
 
 TEST_P(BracketedPaste, InsertsTheBlockAtTheCursor) {
-  const PasteCase& c = GetParam();
-  Outcome out = edit_file(c.text, c.keys, c.switches);
-  EXPECT_EQ(out.file, c.file);
-  EXPECT_EQ(out.screen.cursor_row, c.row);
-  EXPECT_EQ(out.screen.cursor_col, c.col);
+  Outcome out = run_case(GetParam());
   EXPECT_EQ(out.screen.beeps, 0);
 }
 
@@ -82,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The Cut/Paste buffer keeps what Cut put there.
         PasteCase{"LeavesThePasteBufferAlone", "abc", {},
                   "<M-F1><F1><Right><F2><Paste:xyz><F3><M-F1><M-F1>", "xyzabc", 0, 4}),
-    [](const testing::TestParamInfo<PasteCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(BracketedPasteScreen, CursorEndsAfterALongBlock) {
   std::string pasted;
@@ -140,6 +93,6 @@ INSTANTIATE_TEST_SUITE_P(
                     // A line end takes two bytes once it is CR LF.
                     FitCase{"LineEndFitsInTwo", "", "\n", true}, FitCase{"LineEndNeedsTwo", "a", "\n", false},
                     FitCase{"AFullTextTakesNothing", "ab", "c", false}),
-    [](const testing::TestParamInfo<FitCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "files/buffers.h"
 #include "platform/virtual/virtual_host.h"
 #include "tests/harness/harness.h"
+#include "tests/harness/texts.h"
 
 namespace {
 
@@ -14,11 +15,7 @@ constexpr int kStatusRow = 23;
 const std::string kQuit = "<F9>";
 const char kQuestion[] = " File changes will not be saved, continue quitting (Y or N)?";
 
-std::string message(const RunResult& r) {
-  std::string row = r.row_text(kStatusRow);
-  size_t end = row.find_last_not_of(' ');
-  return end == std::string::npos ? "" : row.substr(0, end + 1);
-}
+std::string message(const RunResult& r) { return trimmed(r.row_text(kStatusRow)); }
 
 // Whether the current buffer is modified, taken at the last key read
 // while the run's text still exists.

@@ -12,6 +12,7 @@
 #include "platform/posix/faults.h"
 #include "platform/virtual/virtual_host.h"
 #include "tests/harness/harness.h"
+#include "tests/harness/texts.h"
 #include "text/text_buffer.h"
 
 namespace {
@@ -26,11 +27,7 @@ const char kRenameError[] = " An error ocurred while renaming the scratch file."
 
 std::string path_in(const RunResult& r, const std::string& name) { return r.dir + "/" + name; }
 
-std::string message(const RunResult& r) {
-  std::string row = r.row_text(kStatusRow);
-  size_t end = row.find_last_not_of(' ');
-  return end == std::string::npos ? "" : row.substr(0, end + 1);
-}
+std::string message(const RunResult& r) { return trimmed(r.row_text(kStatusRow)); }
 
 // The buffer as the run left it, taken at the last key read, while the
 // run's text blocks still exist.

@@ -23,6 +23,7 @@
 #include "platform/posix/save_file.h"
 #include "platform/virtual/virtual_host.h"
 #include "tests/harness/harness.h"
+#include "tests/harness/texts.h"
 
 namespace {
 
@@ -71,10 +72,7 @@ struct stat stat_of(const std::string& path) {
   return st;
 }
 
-std::string status_message(const RunResult& r) {
-  std::string row = r.row_text(kStatusRow);
-  return row.substr(0, row.find_last_not_of(' ') + 1);
-}
+std::string status_message(const RunResult& r) { return trimmed(r.row_text(kStatusRow)); }
 
 // Types "new " at the start of the file and exits; faults are armed just
 // before Exit is read.

@@ -6,13 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "tests/harness/harness.h"
+#include "tests/harness/texts.h"
 
 namespace {
-
-std::string padded(std::string text, size_t width) {
-  text.resize(width, ' ');
-  return text;
-}
 
 RunSpec file_run(const std::string& text, const std::string& keys) {
   RunSpec spec;

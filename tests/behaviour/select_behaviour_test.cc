@@ -5,71 +5,21 @@
 #include <ostream>
 #include <string>
 
-#include "tests/harness/harness.h"
+#include "tests/behaviour/edit_outcome.h"
+#include "tests/harness/case_name.h"
 
 namespace {
 
 constexpr int STATUS_ROW = 23;
 constexpr uint8_t NORMAL = 0x07;
 constexpr uint8_t INVERSE = 0x70;
-const char TO_EDITING_SET[] = "<M-F1>";
-const char EXIT_FROM_EDITING_SET[] = "<M-F1><M-F1><F10>";
 
-struct Outcome {
-  RunResult screen;
-  std::string file;
-};
-
-Outcome edit_file(const std::string& text, const std::string& keys) {
-  RunSpec spec;
-  spec.type_ahead = false;  // no deferred window redraw hides a missing one
-  spec.files = {{"t.txt", text}};
-  spec.args = {"t.txt"};
-  spec.keys = TO_EDITING_SET + keys;
-  Outcome out;
-  out.screen = run_editor(spec);
-  spec.keys += EXIT_FROM_EDITING_SET;
-  out.file = run_editor(spec).file("t.txt");
-  return out;
-}
-
-std::string repeat(const std::string& keys, int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += keys;
-  return s;
-}
-
-std::string trimmed(const std::string& row) {
-  size_t end = row.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : row.substr(0, end + 1);
-}
-
-std::string filler(size_t size) {
-  std::string s;
-  while (s.size() < size) s += std::string(79, 'x') + "\r\n";
-  s.resize(size);
-  return s;
-}
-
-struct SelectCase {
-  const char* name;
-  std::string text;
-  std::string keys;
-  std::string file;
-  int row;
-  int col;
-};
-
-void PrintTo(const SelectCase& c, std::ostream* os) { *os << c.name; }
+using SelectCase = EditingSetCase;
 
 class SelectCutPaste : public testing::TestWithParam<SelectCase> {};
 
 TEST_P(SelectCutPaste, LeavesTextAndCursor) {
-  const SelectCase& c = GetParam();
-  Outcome out = edit_file(c.text, c.keys);
-  EXPECT_EQ(out.file, c.file);
-  EXPECT_EQ(out.screen.cursor_row, c.row);
-  EXPECT_EQ(out.screen.cursor_col, c.col);
+  run_case(GetParam());
 }
 
 const std::string RIGHT3 = repeat("<Right>", 3);
@@ -94,7 +44,7 @@ INSTANTIATE_TEST_SUITE_P(
         SelectCase{"CutBetweenALoneCrAndAnLf", "A\rxx\nB", "<Down><F1><Right><Right><F2>Z", "A\r\nZB", 1, 1},
         SelectCase{"PasteEndingInALoneCrBeforeAnLf", "q\rw\r\n\nz", "<F1><Down><F2><Down><F3>Z",
                    "w\r\nq\r\nZz", 2, 1}),
-    [](const testing::TestParamInfo<SelectCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 // Text deleted in select mode can leave the anchor past the end of the
 // text; Cut then takes only bytes of the text.
@@ -106,7 +56,7 @@ INSTANTIATE_TEST_SUITE_P(
         SelectCase{"AfterDelW", "foo bar", "<End><F1><Home><F5><F2><F3>", "bar", 0, 3},
         SelectCase{"AfterDelEol", "abcdef", "<End><F1><Home><Right><F7><F2><F3>", "a", 0, 1},
         SelectCase{"AfterDelL", "abc\r\ndef", "<Down><End><F1><F9><Up><F2><F3>", "abc\r\n", 1, 0}),
-    [](const testing::TestParamInfo<SelectCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 struct MessageCase {
   const char* name;
@@ -119,7 +69,7 @@ void PrintTo(const MessageCase& c, std::ostream* os) { *os << c.name; }
 class SelectMessages : public testing::TestWithParam<MessageCase> {};
 
 TEST_P(SelectMessages, ShowTheMessageAndKeepTheText) {
-  Outcome out = edit_file("abcdef", GetParam().keys);
+  Outcome out = edit_in_editing_set("abcdef", GetParam().keys);
   EXPECT_EQ(trimmed(out.screen.row_text(STATUS_ROW)), GetParam().message);
   EXPECT_EQ(out.screen.beeps, 0);
 }
@@ -132,17 +82,17 @@ INSTANTIATE_TEST_SUITE_P(
                     MessageCase{"PasteWhenEmpty", "<F3>", " Nothing to paste. Use Select to select a range of text."},
                     MessageCase{"EmptyCutEmptiesThePasteBuffer", "<F1><Right><F2><F1><F2><F3>",
                                 " Nothing to paste. Use Select to select a range of text."}),
-    [](const testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(PasteBuffer, StartsEmptyInEveryRun) {
-  edit_file("abc", "<F1><Right><F2>");
-  Outcome next = edit_file("xyz", "<F3>");
+  edit_in_editing_set("abc", "<F1><Right><F2>");
+  Outcome next = edit_in_editing_set("xyz", "<F3>");
   EXPECT_EQ(trimmed(next.screen.row_text(STATUS_ROW)), " Nothing to paste. Use Select to select a range of text.");
   EXPECT_EQ(trimmed(next.screen.row_text(0)), "xyz[End of file]");
 }
 
 TEST(SelectScreen, TheSelectionIsHighlightedUpToTheCursor) {
-  Outcome out = edit_file("abcdef", "<F1><Right><Right>");
+  Outcome out = edit_in_editing_set("abcdef", "<F1><Right><Right>");
   EXPECT_EQ(out.screen.attr(0, 0), INVERSE);
   EXPECT_EQ(out.screen.attr(0, 1), INVERSE);
   EXPECT_EQ(out.screen.attr(0, 2), NORMAL);
@@ -151,14 +101,14 @@ TEST(SelectScreen, TheSelectionIsHighlightedUpToTheCursor) {
 // Del moves the text under the anchor's end of the highlight, which is on
 // another row than the cursor's; that row must show the new range too.
 TEST(SelectScreen, EditingInSelectModeRedrawsTheHighlightOnOtherRows) {
-  Outcome out = edit_file("abc\r\ndefg", "<Down><Right><Right><F1><Up><Home><Del>");
+  Outcome out = edit_in_editing_set("abc\r\ndefg", "<Down><Right><Right><F1><Up><Home><Del>");
   EXPECT_EQ(trimmed(out.screen.row_text(1)), "defg[End of file]");
   EXPECT_EQ(out.screen.attr(1, 2), INVERSE);
   EXPECT_EQ(out.screen.attr(1, 3), NORMAL);
 }
 
 TEST(SelectScreen, SelectTwiceHighlightsNothing) {
-  Outcome out = edit_file("abcdef", "<F1><Right><Right><F1>");
+  Outcome out = edit_in_editing_set("abcdef", "<F1><Right><Right><F1>");
   for (int col = 0; col < 6; ++col) EXPECT_EQ(out.screen.attr(0, col), NORMAL) << col;
   EXPECT_EQ(trimmed(out.screen.row_text(0)), "abcdef[End of file]");
 }
@@ -168,7 +118,7 @@ TEST(SelectScreen, CutKeepsTheCursorsLineOnItsRow) {
   for (int i = 0; i < 40; ++i) text += "line" + std::to_string(i) + "\r\n";
   // The cursor stands on row 22 with line9 on row 0; Cut takes line30 and
   // the cursor's line is laid on row 21, kept within the band (row 20).
-  Outcome out = edit_file(text, repeat("<Down>", 31) + "<F1><Up><F2>");
+  Outcome out = edit_in_editing_set(text, repeat("<Down>", 31) + "<F1><Up><F2>");
   EXPECT_EQ(out.screen.cursor_row, 20);
   EXPECT_EQ(trimmed(out.screen.row_text(20)), "line31");
   EXPECT_EQ(trimmed(out.screen.row_text(19)), "line29");
@@ -176,7 +126,7 @@ TEST(SelectScreen, CutKeepsTheCursorsLineOnItsRow) {
 
 TEST(SelectFullText, PasteThatDoesNotFitChangesNothing) {
   const std::string tail = filler(65530);
-  Outcome out = edit_file("abc" + tail, "<F1>" + RIGHT3 + "<F2>12345<F3>");
+  Outcome out = edit_in_editing_set("abc" + tail, "<F1>" + RIGHT3 + "<F2>12345<F3>");
   EXPECT_EQ(trimmed(out.screen.row_text(STATUS_ROW)), " The file is too large to insert this text.");
   EXPECT_EQ(out.screen.cursor_row, 0);
   EXPECT_EQ(out.screen.cursor_col, 5);

@@ -7,6 +7,7 @@
 
 #include "startup/startup.h"
 #include "tests/harness/harness.h"
+#include "tests/harness/texts.h"
 
 namespace {
 
@@ -17,11 +18,6 @@ constexpr int KEY_BAR_ROW = 24;
 
 const char* const SET_2_LABELS[] = {"1Help",   "2Spawn", "3Buffer", "4Include", "5Rename",
                                     "6Show",   "7Write", "8Backup", "9Quit",    "10Exit"};
-
-std::string padded(std::string text, size_t width = 80) {
-  text.resize(width, ' ');
-  return text;
-}
 
 // Attributes of a row as letters: n normal, i inverse.
 std::string attributes(const RunResult& r, int row) {

@@ -6,7 +6,9 @@
 
 #include "files/buffers.h"
 #include "startup/startup.h"
+#include "tests/harness/case_name.h"
 #include "tests/harness/harness.h"
+#include "tests/harness/texts.h"
 
 namespace {
 
@@ -20,10 +22,6 @@ std::string numbered_lines(int n) {
   std::string text;
   for (int i = 1; i <= n; ++i) text += "line " + std::to_string(i) + "\r\n";
   return text;
-}
-
-std::string padded(const std::string& text, int width = 80) {
-  return text + std::string(width - text.size(), ' ');
 }
 
 TEST(FirstScreen, ShowsTheFileTheStatusRowTheKeyBarAndTheStartMessage) {
@@ -69,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyboardCase{"SwitchK", true, {"/K"}, " Press Alt-F1 for other editing functions.", false},
         KeyboardCase{"TerminalWithoutAlt", false, {}, " Press Alt-F1 for other editing functions.",
                      false}),
-    [](const testing::TestParamInfo<KeyboardCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(FirstScreen, WithoutANameTheBufferIsNoname) {
   RunSpec spec;
@@ -121,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                     // Beyond the end: the cursor goes to the end of the text,
                     // on the empty line after the last line break.
                     StartLineCase{"BeyondTheEnd", 3, "/L10", 3, "line 1 ", "[End of file]"}),
-    [](const testing::TestParamInfo<StartLineCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(StartLine, BeyondTheEndOfALongFileStandsOnRow12) {
   RunSpec spec;
@@ -171,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
                   " This file is too large to edit.  Maximum file size is 65535 bytes."},
         FatalCase{"ReadError", {"a.txt"}, {{"a.txt", "text"}}, {{FAULT_READ, 1}},
                   " An error ocurred while reading the file."}),
-    [](const testing::TestParamInfo<FatalCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(WayOut, QuitLeavesTheTextRowsAndTheBannerOnTheStatusRow) {
   RunSpec spec;

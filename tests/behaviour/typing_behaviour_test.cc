@@ -2,50 +2,15 @@
 // the real main loop on the virtual host.
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
-#include <vector>
 
-#include "tests/harness/harness.h"
+#include "tests/behaviour/edit_outcome.h"
+#include "tests/harness/case_name.h"
 
 namespace {
 
 constexpr int STATUS_ROW = 23;  // 25 rows: window 0..22, then the status row
 const char FULL[] = " The file buffer is full.  Unable to insert any more text.";
-
-struct Outcome {
-  RunResult screen;  // after the keys, still editing
-  std::string file;  // t.txt after the keys and Exit
-};
-
-// Runs the keys on t.txt twice: once to look at the screen, once with Exit
-// (F10 of the starting key set) to see what is written.
-Outcome edit_file(const std::string& text, const std::string& keys,
-                  const std::vector<std::string>& switches = {}) {
-  RunSpec spec;
-  spec.files = {{"t.txt", text}};
-  spec.args = switches;
-  spec.args.push_back("t.txt");
-  spec.keys = keys;
-  spec.type_ahead = false;  // no deferred window redraw hides a missing one
-  Outcome out;
-  out.screen = run_editor(spec);
-  spec.keys = keys + "<F10>";
-  RunResult saved = run_editor(spec);
-  out.file = saved.file("t.txt");
-  return out;
-}
-
-std::string repeat(const std::string& keys, int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += keys;
-  return s;
-}
-
-std::string trimmed(const std::string& row) {
-  size_t end = row.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : row.substr(0, end + 1);
-}
 
 // Numbered lines of text, each with CR LF.
 std::string numbered_lines(int count) {
@@ -54,34 +19,12 @@ std::string numbered_lines(int count) {
   return s;
 }
 
-// Filler of exactly `size` bytes in lines of 79 characters.
-std::string filler(size_t size) {
-  std::string s;
-  while (s.size() < size) s += std::string(79, 'x') + "\r\n";
-  s.resize(size);
-  return s;
-}
-
-struct TypingCase {
-  const char* name;
-  std::string text;
-  std::vector<std::string> switches;
-  std::string keys;
-  std::string file;
-  int row;
-  int col;
-};
-
-void PrintTo(const TypingCase& c, std::ostream* os) { *os << c.name; }
+using TypingCase = EditCase;
 
 class Typing : public testing::TestWithParam<TypingCase> {};
 
 TEST_P(Typing, LeavesTextAndCursor) {
-  const TypingCase& c = GetParam();
-  Outcome out = edit_file(c.text, c.keys, c.switches);
-  EXPECT_EQ(out.file, c.file);
-  EXPECT_EQ(out.screen.cursor_row, c.row);
-  EXPECT_EQ(out.screen.cursor_col, c.col);
+  Outcome out = run_case(GetParam());
   EXPECT_EQ(out.screen.beeps, 0);
 }
 
@@ -110,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         // first blank typed is already past a width of 5.
         TypingCase{"HorizontalScrollCountsTowardsTheWidth", "", {"/W5"}, "<C-End>ab c", "ab \r\nc", 1, 0},
         TypingCase{"WithoutScrollTheSameTypingStays", "", {"/W5"}, "ab c", "ab c", 0, 4}),
-    [](const testing::TestParamInfo<TypingCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     InsertAndOverstrike, Typing,
@@ -124,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         TypingCase{"CtrlMBreaksTheLine", "ab", {}, "<End><C-m>", "ab\r\n", 1, 0},
         TypingCase{"EnterInOverstrikeStillInserts", "abc", {}, "<Ins><Right><Enter>", "a\r\nbc", 1, 0},
         TypingCase{"BackspaceInOverstrikeErases", "abc", {}, "<Ins><End><BS>", "ab", 0, 2}),
-    [](const testing::TestParamInfo<TypingCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     LineBreaks, Typing,
@@ -155,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
         TypingCase{"DelBetweenALoneCrAndAnLf", "A\rx\nB", {}, "<Down><Del>Z", "A\r\nZB", 1, 1},
         TypingCase{"BackspaceBetweenALoneCrAndAnLf", "A\rx\nB", {}, "<Down><Right><BS>Z", "A\r\nZB", 1, 1},
         TypingCase{"DelOfACrAfterALoneCrTakesItsLf", "A\r\r\nB", {}, "<Down><Del>", "A\rB", 1, 0}),
-    [](const testing::TestParamInfo<TypingCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(TypingScreen, EnterOnTheLastRowScrollsByOneLine) {
   Outcome out = edit_file(numbered_lines(30), repeat("<Down>", 22) + "<Enter>");

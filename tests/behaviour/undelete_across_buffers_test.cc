@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 
+#include "tests/harness/case_name.h"
 #include "tests/harness/harness.h"
 
 namespace {
@@ -53,6 +54,6 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"DelEolThenUdelEol", "<F7>", "<End><F8>", "", "xyzfoo bar"},
                     Case{"DelLThenUdelL", "<F9>", "<F10>", "", "foo barxyz"},
                     Case{"CutThenPaste", "<F1><Right><Right><Right><F2>", "<F3>", " bar", "fooxyz"}),
-    [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+    CaseName());
 
 }  // namespace

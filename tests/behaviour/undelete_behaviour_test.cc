@@ -5,44 +5,13 @@
 #include <ostream>
 #include <string>
 
-#include "tests/harness/harness.h"
+#include "tests/behaviour/edit_outcome.h"
+#include "tests/harness/case_name.h"
 
 namespace {
 
 constexpr int STATUS_ROW = 23;
 const char FULL[] = " The file buffer is full.  Unable to insert any more text.";
-// The editor starts in the set with Exit on F10; Alt-F1 steps 2 -> 0 -> 1 -> 2.
-const char TO_EDITING_SET[] = "<M-F1>";
-const char EXIT_FROM_EDITING_SET[] = "<M-F1><M-F1><F10>";
-
-struct Outcome {
-  RunResult screen;
-  std::string file;
-};
-
-Outcome edit_file(const std::string& text, const std::string& keys) {
-  RunSpec spec;
-  spec.files = {{"t.txt", text}};
-  spec.args = {"t.txt"};
-  spec.keys = TO_EDITING_SET + keys;
-  spec.type_ahead = false;  // no deferred window redraw hides a missing one
-  Outcome out;
-  out.screen = run_editor(spec);
-  spec.keys += EXIT_FROM_EDITING_SET;
-  out.file = run_editor(spec).file("t.txt");
-  return out;
-}
-
-std::string repeat(const std::string& keys, int n) {
-  std::string s;
-  for (int i = 0; i < n; ++i) s += keys;
-  return s;
-}
-
-std::string trimmed(const std::string& row) {
-  size_t end = row.find_last_not_of(' ');
-  return end == std::string::npos ? std::string() : row.substr(0, end + 1);
-}
 
 std::string numbered_lines(int count) {
   std::string s;
@@ -50,32 +19,12 @@ std::string numbered_lines(int count) {
   return s;
 }
 
-std::string filler(size_t size) {
-  std::string s;
-  while (s.size() < size) s += std::string(79, 'x') + "\r\n";
-  s.resize(size);
-  return s;
-}
-
-struct UndeleteCase {
-  const char* name;
-  std::string text;
-  std::string keys;
-  std::string file;
-  int row;
-  int col;
-};
-
-void PrintTo(const UndeleteCase& c, std::ostream* os) { *os << c.name; }
+using UndeleteCase = EditingSetCase;
 
 class Undelete : public testing::TestWithParam<UndeleteCase> {};
 
 TEST_P(Undelete, LeavesTextAndCursor) {
-  const UndeleteCase& c = GetParam();
-  Outcome out = edit_file(c.text, c.keys);
-  EXPECT_EQ(out.file, c.file);
-  EXPECT_EQ(out.screen.cursor_row, c.row);
-  EXPECT_EQ(out.screen.cursor_col, c.col);
+  Outcome out = run_case(GetParam());
   EXPECT_EQ(out.screen.beeps, 0);
 }
 
@@ -97,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A lone CR and an LF brought together are one line break; the
         // cursor stays at its line's start, after the LF.
         UndeleteCase{"DelWBetweenALoneCrAndAnLf", "A\ra, \nB", "<Down><F5>Z", "A\r\nZB", 1, 1}),
-    [](const testing::TestParamInfo<UndeleteCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     LineEnd, Undelete,
@@ -108,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
         UndeleteCase{"DelEolTakesAtMost256Bytes", A300 + "\r\n", "<F7>", std::string(44, 'a') + "\r\n", 0, 0},
         UndeleteCase{"UdelEolLeavesTheCursorBefore", "abc\r\nxyz", "<F7><Down><F8>", "\r\nabcxyz", 1, 0},
         UndeleteCase{"DelEolAtLineEndEmptiesTheStore", "abc\r\nxyz", "<F7><F7><Down><F8>", "\r\nxyz", 1, 0}),
-    [](const testing::TestParamInfo<UndeleteCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     Line, Undelete,
@@ -129,11 +78,11 @@ INSTANTIATE_TEST_SUITE_P(
         UndeleteCase{"DelLNeverLeavesTheCursorInsideALineBreak", "x\r" + A255 + "\r\nb", "<Down><F9>Z",
                      "x\rZ\r\nb", 1, 1},
         UndeleteCase{"DelLBetweenALoneCrAndAnLf", "A\rB\r\n\nC", "<Down><F9>Z", "A\r\nZC", 1, 1}),
-    [](const testing::TestParamInfo<UndeleteCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST(UndeleteScreen, DelLOnRowZeroWithLinesAboveRelaysTheWindow) {
   // Down 30 scrolls line8 to row 0; Up 22 brings the cursor there.
-  Outcome out = edit_file(numbered_lines(40), repeat("<Down>", 30) + repeat("<Up>", 22) + "<F9>");
+  Outcome out = edit_in_editing_set(numbered_lines(40), repeat("<Down>", 30) + repeat("<Up>", 22) + "<F9>");
   EXPECT_EQ(trimmed(out.screen.row_text(0)), "line6");
   EXPECT_EQ(trimmed(out.screen.row_text(1)), "line7");
   EXPECT_EQ(trimmed(out.screen.row_text(2)), "line9");
@@ -142,7 +91,7 @@ TEST(UndeleteScreen, DelLOnRowZeroWithLinesAboveRelaysTheWindow) {
 }
 
 TEST(UndeleteScreen, UdelLKeepsTheCursorsRowInTheBand) {
-  Outcome out = edit_file(numbered_lines(40), repeat("<Down>", 10) + "<F9><Down><F10>");
+  Outcome out = edit_in_editing_set(numbered_lines(40), repeat("<Down>", 10) + "<F9><Down><F10>");
   EXPECT_EQ(trimmed(out.screen.row_text(10)), "line11");
   EXPECT_EQ(trimmed(out.screen.row_text(11)), "line10");
   EXPECT_EQ(trimmed(out.screen.row_text(12)), "line12");
@@ -150,8 +99,8 @@ TEST(UndeleteScreen, UdelLKeepsTheCursorsRowInTheBand) {
 }
 
 TEST(UndeleteStores, StartEmptyInEveryRun) {
-  edit_file("foo bar\r\nabc\r\nxyz", "<F5><F7><F9>");
-  Outcome next = edit_file("line", "<F6><F8><F10>");
+  edit_in_editing_set("foo bar\r\nabc\r\nxyz", "<F5><F7><F9>");
+  Outcome next = edit_in_editing_set("line", "<F6><F8><F10>");
   EXPECT_EQ(trimmed(next.screen.row_text(0)), "line[End of file]");
   EXPECT_EQ(next.screen.cursor_col, 0);
 }
@@ -172,7 +121,7 @@ TEST_P(UndeleteOnFullText, ShowsTheMessageAndChangesNothing) {
   const std::string tail = filler(65523);
   const std::string text = "w \r\ne\r\nL\r\n" + tail;  // 65,533 bytes
   const std::string fill = "<F5><Down><F7><Down><F9>12345678";
-  Outcome out = edit_file(text, fill + GetParam().key);
+  Outcome out = edit_in_editing_set(text, fill + GetParam().key);
   EXPECT_EQ(trimmed(out.screen.row_text(STATUS_ROW)), FULL);
   EXPECT_EQ(out.screen.cursor_row, 2);
   EXPECT_EQ(out.screen.cursor_col, GetParam().col);
@@ -182,6 +131,6 @@ TEST_P(UndeleteOnFullText, ShowsTheMessageAndChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(Stores, UndeleteOnFullText,
                          testing::Values(FullCase{"UdelW", "<F6>", 8}, FullCase{"UdelEol", "<F8>", 8},
                                          FullCase{"UdelL", "<F10>", 0}),
-                         [](const testing::TestParamInfo<FullCase>& info) { return std::string(info.param.name); });
+                         CaseName());
 
 }  // namespace

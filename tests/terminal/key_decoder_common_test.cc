@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/terminal/key_decoder.h"
+#include "tests/terminal/key_cases.h"
 
 namespace {
 
@@ -100,11 +101,16 @@ std::string decode_key_text(const DecoderConfig& config, const std::string& byte
 }
 
 void check_key_case(const DecoderConfig& config, const char* name, const std::string& bytes,
-                const std::string& expected) {
+                    const std::string& expected) {
   EXPECT_EQ(decode_key_text(config, bytes, std::string::npos), expected) << name;
   for (size_t split = 1; split < bytes.size(); ++split)
     EXPECT_EQ(decode_key_text(config, bytes, split), expected)
         << name << ", split after byte " << split;
+}
+
+void check_table(const DecoderConfig& config, const KeyCase* cases, size_t count) {
+  for (size_t i = 0; i < count; ++i)
+    check_key_case(config, cases[i].name, key_bytes(cases[i].bytes), cases[i].expected);
 }
 
 TEST(KeyDecoder, EmptyInputConsumesNothing) {

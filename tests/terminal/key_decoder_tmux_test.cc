@@ -5,25 +5,7 @@
 #include <string>
 
 #include "platform/terminal/key_decoder.h"
-
-std::string key_bytes(const char* text);
-void check_key_case(const DecoderConfig& config, const char* name, const std::string& bytes,
-                const std::string& expected);
-
-namespace {
-
-struct KeyCase {
-  const char* name;
-  const char* bytes;  // ^[ is ESC
-  const char* expected;
-};
-
-void check_table(const DecoderConfig& config, const KeyCase* cases, size_t count) {
-  for (size_t i = 0; i < count; ++i)
-    check_key_case(config, cases[i].name, key_bytes(cases[i].bytes), cases[i].expected);
-}
-
-}  // namespace
+#include "tests/terminal/key_cases.h"
 
 TEST(KeyDecoderTmux, DefaultSettings) {
   const KeyCase cases[] = {

@@ -7,6 +7,7 @@
 
 #include "edit/typing.h"
 #include "edit/undelete.h"
+#include "tests/harness/case_name.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ INSTANTIATE_TEST_SUITE_P(
         WrapCase{"OffsetZeroIsNotExamined", " abcdef", 6, false, 0},
         WrapCase{"TypedAtOffsetZero", " ", 0, false, 0},
         WrapCase{"BlankAtOffsetOne", "a bcdef", 6, true, 1}),
-    [](const testing::TestParamInfo<WrapCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 struct LengthCase {
   const char* name;
@@ -79,6 +80,6 @@ INSTANTIATE_TEST_SUITE_P(
         LengthCase{"CutWouldSplitCrLf", std::string(255, 'a') + "\r\n", 0, 257, 255},
         LengthCase{"LoneCrAtTheCutIsTaken", std::string(255, 'a') + "\rb", 0, 257, 256},
         LengthCase{"FromInsideTheText", "xy" + std::string(300, 'a'), 2, 302, 256}),
-    [](const testing::TestParamInfo<LengthCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "screen/display.h"
 #include "startup/options.h"
 #include "startup/startup.h"
+#include "tests/harness/case_name.h"
 #include "text/text_buffer.h"
 
 namespace {
@@ -71,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         SwitchCase{"TrailingSlash", "/B/", "   ", 1, 0, 1, 0, ON, 80},
         SwitchCase{"CarriageReturnEnds", "/B\r/E", "  \r/E", 1, 0, 1, 0, ON, 80},
         SwitchCase{"DashIsNotASwitchHere", "-b", "-b", 0, 0, 1, 0, ON, 80}),
-    [](const testing::TestParamInfo<SwitchCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 struct ColourCase {
   const char* text;

@@ -13,6 +13,7 @@
 #include "screen/output.h"
 #include "screen/status_line.h"
 #include "screen/window.h"
+#include "tests/harness/case_name.h"
 #include "text/text_buffer.h"
 
 namespace {
@@ -134,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
         RowCase{"ScrollPastTheWholeMarkerLeavesTheRowBlank", "\r\n", 80, 16, {"", ""}},
         RowCase{"AMarkerThatDoesNotFitEndsInTheMoreMark", "abcde", 10, 0, {"abcde[End" + MORE}},
         RowCase{"AMarkerThatJustFitsHasNoMoreMark", "abcdefghi\r\nx", 14, 0, {"abcdefghi", "x[End of file]"}}),
-    [](const ::testing::TestParamInfo<RowCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(WindowTest, MoreMarkIsInverseAndTextIsNormal) {
   load(A80 + "b");
@@ -297,7 +298,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PlaceCase{"OnlyThreeLinesAbove", 3, 2, 10, 0, 3},
                       PlaceCase{"EnoughLinesAbove", 15, 1, 10, 5, 10},
                       PlaceCase{"RowZero", 15, 3, 0, 15, 0}),
-    [](const ::testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(WindowTest, PlaceCursorRowTakesTheColumnWithTabsExpanded) {
   load("x\r\nab\tcd");
@@ -356,7 +357,7 @@ INSTANTIATE_TEST_SUITE_P(
                       GotoCase{"BelowTheWindow", 50, 38, 12},
                       GotoCase{"NearTheTopOfTheText", 5, 0, 5},
                       GotoCase{"TheEndOfTheText", -1, 48, 12}),
-    [](const ::testing::TestParamInfo<GotoCase>& info) { return std::string(info.param.name); });
+    CaseName());
 
 TEST_F(WindowTest, GotoOffsetToTheEndOfAShortTextReLaysEvenWhenOnScreen) {
   load("ab\r\ncd");
