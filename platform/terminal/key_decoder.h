@@ -49,7 +49,3 @@ DecodeStep decode_key(const DecoderConfig& config, const uint8_t* bytes, size_t 
 // True for key words a US PC keyboard through the BIOS can produce, plus
 // the editor's made-up ones (lone Alt, Ctrl-Up, Ctrl-Down).
 bool is_pc_key_word(KeyCode key);
-
-// Reads the terminfo entry of a terminal type and tells whether its
-// Backspace key (kbs) sends 08h. False when there is no entry.
-bool terminfo_backspace_is_ctrl_h(const char* term);

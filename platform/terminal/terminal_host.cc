@@ -21,7 +21,7 @@
 #include "platform/terminal/paste.h"
 #include "platform/terminal/screen_renderer.h"
 #include "platform/terminal/terminal.h"
-#include "platform/terminal/terminal_colours.h"
+#include "platform/terminal/terminfo.h"
 
 namespace {
 
@@ -653,10 +653,10 @@ void probe_display() {
   host.video_columns = host.columns;
   blank_video();
   const char* no_colour = std::getenv("NO_COLOR");
-  int colours = terminfo_colours(term);
-  host.caps.colour = !(no_colour && *no_colour) && (colours < 0 || colours >= 8);
+  TerminfoFacts facts = read_terminfo(term);
+  host.caps.colour = !(no_colour && *no_colour) && (!facts.found || facts.colours >= 8);
   host.caps.scroll_sequences = std::strncmp(term, "linux", 5) != 0;
-  host.decoder.backspace_sends_ctrl_h = terminfo_backspace_is_ctrl_h(term);
+  host.decoder.backspace_sends_ctrl_h = facts.backspace_is_ctrl_h;
   host.esc_timeout_ms = esc_timeout_from_environment();
 
   install_signal_handlers();

@@ -1,5 +1,8 @@
-// A small reader of compiled terminfo entries: enough to learn which byte
-// the terminal's Backspace key sends, without a curses library.
+// Finds a terminal type's compiled entry (TERMINFO, ~/.terminfo,
+// TERMINFO_DIRS, then the system's directories; the letter layout x/xterm
+// and the hexadecimal one 78/xterm) and reads what the editor needs of it.
+#include "platform/terminal/terminfo.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -8,58 +11,82 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/terminal/key_decoder.h"
-
 namespace {
 
 constexpr int MAGIC_LEGACY = 0432;       // 16-bit numbers
 constexpr int MAGIC_EXTENDED = 01036;    // 32-bit numbers
 constexpr int KEY_BACKSPACE_INDEX = 55;  // kbs in the standard string order
+constexpr int COLOURS_INDEX = 13;        // colors in the standard number order
+constexpr size_t HEADER = 12;
 constexpr size_t MAX_ENTRY = 32768;      // the largest entry the format allows
 constexpr size_t MAX_PATH_LENGTH = 4096;
+constexpr size_t MAX_TERM_LENGTH = 255;
 
-uint8_t entry[MAX_ENTRY];
+// The entry being read.
+struct Entry {
+  uint8_t data[MAX_ENTRY];
+  size_t size = 0;
+  // Where the parts start.
+  int magic = 0;
+  size_t numbers_at = 0;
+  int numbers = 0;
+  size_t strings_at = 0;
+  int strings = 0;
+  size_t table_at = 0;
+  int table = 0;
+};
+Entry entry;
 
 int read_short(const uint8_t* p) {
   return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
 }
 
-// What the entry says kbs is: 1 for ^H, 0 for anything else, -1 when the
-// bytes are not a terminfo entry.
-int backspace_in_entry(const uint8_t* data, size_t size) {
-  if (size < 12) return -1;
-  int magic = read_short(data);
-  if (magic != MAGIC_LEGACY && magic != MAGIC_EXTENDED) return -1;
-  int names = read_short(data + 2), bools = read_short(data + 4);
-  int numbers = read_short(data + 6), strings = read_short(data + 8);
-  int table = read_short(data + 10);
-  if (names < 0 || bools < 0 || numbers < 0 || strings < 0 || table < 0) return -1;
-  size_t at = 12 + static_cast<size_t>(names) + static_cast<size_t>(bools);
+// True when entry.data holds a well-formed entry; fills in its layout.
+bool parse_entry() {
+  const uint8_t* d = entry.data;
+  if (entry.size < HEADER) return false;
+  int magic = read_short(d);
+  if (magic != MAGIC_LEGACY && magic != MAGIC_EXTENDED) return false;
+  int names = read_short(d + 2), bools = read_short(d + 4);
+  int numbers = read_short(d + 6), strings = read_short(d + 8), table = read_short(d + 10);
+  if (names < 0 || bools < 0 || numbers < 0 || strings < 0 || table < 0) return false;
+  size_t at = HEADER + static_cast<size_t>(names) + static_cast<size_t>(bools);
   if (at % 2) ++at;  // numbers start on an even byte
+  entry.magic = magic;
+  entry.numbers_at = at;
+  entry.numbers = numbers;
   at += static_cast<size_t>(numbers) * (magic == MAGIC_EXTENDED ? 4 : 2);
-  size_t table_start = at + static_cast<size_t>(strings) * 2;
-  if (table_start + static_cast<size_t>(table) > size) return -1;
-  if (strings <= KEY_BACKSPACE_INDEX) return 0;
-  int offset = read_short(data + at + KEY_BACKSPACE_INDEX * 2);
-  if (offset < 0 || offset >= table) return 0;  // absent or cancelled
-  const uint8_t* kbs = data + table_start + offset;
-  size_t room = static_cast<size_t>(table - offset);
-  return (room >= 2 && kbs[0] == 0x08 && kbs[1] == 0) ? 1 : 0;
+  entry.strings_at = at;
+  entry.strings = strings;
+  entry.table_at = at + static_cast<size_t>(strings) * 2;
+  entry.table = table;
+  return entry.table_at + static_cast<size_t>(table) <= entry.size;
 }
 
-// Looks for the entry under one directory, in the letter layout (x/xterm)
-// and the hexadecimal one (78/xterm). -1 when it is not there.
-int backspace_in_directory(const char* dir, const char* term) {
+bool read_file(const char* path) {
+  int fd = open(path, O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  entry.size = 0;
+  while (entry.size < MAX_ENTRY) {
+    ssize_t got = read(fd, entry.data + entry.size, MAX_ENTRY - entry.size);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    entry.size += static_cast<size_t>(got);
+  }
+  close(fd);
+  return parse_entry();
+}
+
+bool read_from_directory(const char* dir, size_t dir_length, const char* term) {
   static const char HEX[] = "0123456789abcdef";
-  size_t dir_length = strlen(dir), term_length = strlen(term);
-  if (dir_length == 0 || dir_length + term_length + 5 > MAX_PATH_LENGTH) return -1;
+  size_t term_length = strlen(term);
+  if (dir_length == 0 || dir_length + term_length + 5 > MAX_PATH_LENGTH) return false;
   char path[MAX_PATH_LENGTH];
+  uint8_t first = static_cast<uint8_t>(term[0]);
   for (int layout = 0; layout < 2; ++layout) {
-    size_t n = 0;
+    size_t n = dir_length;
     memcpy(path, dir, dir_length);
-    n = dir_length;
     path[n++] = '/';
-    uint8_t first = static_cast<uint8_t>(term[0]);
     if (layout == 0) {
       path[n++] = static_cast<char>(first);
     } else {
@@ -68,68 +95,86 @@ int backspace_in_directory(const char* dir, const char* term) {
     }
     path[n++] = '/';
     memcpy(path + n, term, term_length + 1);
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) continue;
-    size_t size = 0;
-    while (size < MAX_ENTRY) {
-      ssize_t got = read(fd, entry + size, MAX_ENTRY - size);
-      if (got < 0 && errno == EINTR) continue;
-      if (got <= 0) break;
-      size += static_cast<size_t>(got);
-    }
-    close(fd);
-    int found = backspace_in_entry(entry, size);
-    if (found >= 0) return found;
+    if (read_file(path)) return true;
   }
-  return -1;
+  return false;
 }
 
 // Each directory of a colon-separated list; an empty one stands for the
 // system's own directories, as ncurses reads it.
-int backspace_in_list(const char* list, const char* term) {
-  char dir[MAX_PATH_LENGTH];
+bool read_from_list(const char* list, const char* term) {
+  static const char* const SYSTEM[] = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo",
+                                       "/usr/lib/terminfo"};
   const char* p = list;
   while (true) {
     const char* colon = strchr(p, ':');
     size_t length = colon ? static_cast<size_t>(colon - p) : strlen(p);
-    int found = -1;
     if (length == 0) {
-      static const char* const SYSTEM[] = {"/etc/terminfo", "/lib/terminfo", "/usr/share/terminfo"};
       for (const char* system : SYSTEM)
-        if (found < 0) found = backspace_in_directory(system, term);
-    } else if (length < sizeof dir) {
-      memcpy(dir, p, length);
-      dir[length] = 0;
-      found = backspace_in_directory(dir, term);
+        if (read_from_directory(system, strlen(system), term)) return true;
+    } else if (read_from_directory(p, length, term)) {
+      return true;
     }
-    if (found >= 0) return found;
-    if (!colon) return -1;
+    if (!colon) return false;
     p = colon + 1;
   }
 }
 
-}  // namespace
-
-bool terminfo_backspace_is_ctrl_h(const char* term) {
-  // A name is one file name: no path may be smuggled in through TERM.
-  if (!term || !term[0] || strchr(term, '/') || term[0] == '.' || strlen(term) > 255) return false;
-  const char* dirs[2] = {getenv("TERMINFO"), nullptr};
-  char home_dir[MAX_PATH_LENGTH];
+bool find_entry(const char* term) {
+  const char* own = getenv("TERMINFO");
+  if (own && own[0] && read_from_directory(own, strlen(own), term)) return true;
   const char* home = getenv("HOME");
-  if (home && strlen(home) + 10 < sizeof home_dir) {
-    strcpy(home_dir, home);
-    strcat(home_dir, "/.terminfo");
-    dirs[1] = home_dir;
-  }
-  for (const char* dir : dirs) {
-    if (!dir || !dir[0]) continue;
-    int found = backspace_in_directory(dir, term);
-    if (found >= 0) return found == 1;
+  if (home && home[0] && strlen(home) + 10 < MAX_PATH_LENGTH) {
+    char dir[MAX_PATH_LENGTH];
+    strcpy(dir, home);
+    strcat(dir, "/.terminfo");
+    if (read_from_directory(dir, strlen(dir), term)) return true;
   }
   const char* list = getenv("TERMINFO_DIRS");
-  if (list && list[0]) {
-    int found = backspace_in_list(list, term);
-    if (found >= 0) return found == 1;
+  if (list && list[0] && read_from_list(list, term)) return true;
+  return read_from_list("", term);
+}
+
+bool load_entry(const char* term) {
+  // A name is one file name: no path may be smuggled in through TERM.
+  if (!term || !term[0] || strchr(term, '/') || term[0] == '.' || strlen(term) > MAX_TERM_LENGTH)
+    return false;
+  return find_entry(term);
+}
+
+bool backspace_is_ctrl_h() {
+  if (entry.strings <= KEY_BACKSPACE_INDEX) return false;
+  int offset = read_short(entry.data + entry.strings_at + KEY_BACKSPACE_INDEX * 2);
+  if (offset < 0 || offset >= entry.table) return false;  // absent or cancelled
+  const uint8_t* kbs = entry.data + entry.table_at + offset;
+  size_t room = static_cast<size_t>(entry.table - offset);
+  return room >= 2 && kbs[0] == 0x08 && kbs[1] == 0;
+}
+
+int colours() {
+  if (entry.numbers <= COLOURS_INDEX) return 0;
+  const uint8_t* p = entry.data + entry.numbers_at;
+  long value;
+  if (entry.magic == MAGIC_EXTENDED) {
+    p += COLOURS_INDEX * 4;
+    value = static_cast<int32_t>(static_cast<uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16)) |
+                                 (static_cast<uint32_t>(p[3]) << 24));
+  } else {
+    value = read_short(p + COLOURS_INDEX * 2);
   }
-  return backspace_in_list("", term) == 1;
+  return value < 0 ? 0 : value > 1 << 24 ? 1 << 24 : static_cast<int>(value);
+}
+
+}  // namespace
+
+TerminfoFacts read_terminfo(const char* term) {
+  if (!load_entry(term)) return {};
+  return {true, backspace_is_ctrl_h(), colours()};
+}
+
+bool terminfo_backspace_is_ctrl_h(const char* term) { return read_terminfo(term).backspace_is_ctrl_h; }
+
+int terminfo_colours(const char* term) {
+  TerminfoFacts facts = read_terminfo(term);
+  return facts.found ? facts.colours : -1;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/terminal/key_decoder.h"
+#include "platform/terminal/terminfo.h"
 
 namespace {
 
@@ -113,10 +114,34 @@ TEST_F(Terminfo, SystemEntries) {
   if (checked == 0) GTEST_SKIP() << "no terminfo entries installed";
 }
 
+// The same read gives the colours, which decide between colour and
+// monochrome text; the 256-colour entry is in the extended number format.
+TEST_F(Terminfo, SystemEntriesGiveTheirColours) {
+  struct Case {
+    const char* term;
+    int colours;
+  };
+  const Case cases[] = {{"xterm", 8}, {"xterm-256color", 256}, {"linux", 8}, {"vt220", 0}, {"vt100", 0}};
+  int checked = 0;
+  for (const Case& c : cases) {
+    if (!system_has(c.term)) continue;
+    EXPECT_EQ(terminfo_colours(c.term), c.colours) << c.term;
+    TerminfoFacts facts = read_terminfo(c.term);
+    EXPECT_TRUE(facts.found) << c.term;
+    EXPECT_EQ(facts.colours, c.colours) << c.term;
+    EXPECT_EQ(facts.backspace_is_ctrl_h, terminfo_backspace_is_ctrl_h(c.term)) << c.term;
+    ++checked;
+  }
+  if (checked == 0) GTEST_SKIP() << "no terminfo entries installed";
+}
+
 TEST_F(Terminfo, NamesThatAreNoEntry) {
-  for (const char* term : {"", "no-such-terminal", "../v/vt220", "v/vt220", ".vt220"})
+  for (const char* term : {"", "no-such-terminal", "../v/vt220", "v/vt220", ".vt220"}) {
     EXPECT_FALSE(terminfo_backspace_is_ctrl_h(term)) << term;
+    EXPECT_EQ(terminfo_colours(term), -1) << term;
+  }
   EXPECT_FALSE(terminfo_backspace_is_ctrl_h(nullptr));
+  EXPECT_EQ(terminfo_colours(nullptr), -1);
 }
 
 TEST_F(Terminfo, MadeEntriesInBothFormatsAndLayouts) {
