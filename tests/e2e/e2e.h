@@ -202,5 +202,10 @@ bool wait_for_screen(PtyTerminal& t, std::pair<int, int> cursor, const std::vect
                      int timeout_ms = DEFAULT_TIMEOUT_MS);
 // The screen and the cursor, for a failure message.
 std::string screen_and_cursor(const PtyTerminal& t);
+// The screen and cursor, for a failing assertion's message.
+inline std::string where(const PtyTerminal& t) { return screen_and_cursor(t); }
+inline bool starts_with(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
 
 }  // namespace e2e

@@ -45,12 +45,6 @@ PtyOptions open_in(const TempDir& dir, std::vector<std::string> args) {
   return options;
 }
 
-bool starts_with(const std::string& text, const std::string& prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0;
-}
-
-std::string where(const PtyTerminal& t) { return screen_and_cursor(t); }
-
 // F10 of the first set: Exit. Writes a modified buffer without a question.
 void exit_and_wait(PtyTerminal& t) {
   t.press_function(10);

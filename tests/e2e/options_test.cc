@@ -21,12 +21,6 @@ using namespace e2e;
 
 const int STATUS = 23, BAR = 24;
 
-std::string where(const PtyTerminal& t) { return screen_and_cursor(t); }
-
-bool starts_with(const std::string& text, const std::string& prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0;
-}
-
 std::string forty_lines() {
   std::string text;
   for (int n = 1; n <= 40; ++n) {

@@ -24,8 +24,6 @@ const int STATUS = 23;
 const char OLD_TEXT[] = "old text\r\n";
 const char NOT_MODIFIED[] = " File has NOT been modified, save anyway (Y or N)?";
 
-std::string where(const PtyTerminal& t) { return screen_and_cursor(t); }
-
 std::set<std::string> files_in(const TempDir& dir) {
   std::set<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path()))

@@ -24,12 +24,6 @@ const char SET_0_BAR[] = " 1Select 2Cut 3Paste 4Find 5Del W";
 const char SET_1_BAR[] = " 1Select 2Width 3Fill 4Print 5Match";
 const char SET_2_BAR[] = " 1Help 2Spawn 3Buffer 4Include 5Rename";
 
-std::string where(const PtyTerminal& t) { return screen_and_cursor(t); }
-
-bool starts_with(const std::string& text, const std::string& prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0;
-}
-
 std::string forty_lines() {
   std::string text;
   for (int n = 1; n <= 40; ++n) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/unit/screen_fixture.h"
 #include "files/buffers.h"
 #include "input/main_loop.h"
 #include "platform/bios.h"
@@ -40,15 +41,7 @@ class DisplayTest : public ::testing::Test {
     VirtualConfig config = config_for(rows, columns);
     config.colour = colour;
     config.cursor_attribute = cursor_attribute;
-    virtual_host_begin(config);
-    edit = EditState{};
-    display = DisplayState{};
-    output = OutputState{};
-    window_draw = WindowDrawState{};
-    status = StatusState{};
-    key_dispatch = KeyDispatch{};
-    buffers = BufferTable{};
-    setup_display();
+    open_virtual_screen(config);
     edit.text_block = block_.data();
     std::strcpy(edit.file_name, "notes.txt");
     set_status_name(edit.file_name);

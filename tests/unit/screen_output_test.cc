@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/unit/screen_fixture.h"
 #include "platform/bios.h"
 #include "platform/virtual/virtual_host.h"
 #include "screen/display.h"
@@ -20,11 +21,7 @@ class OutputTest : public ::testing::Test {
     VirtualConfig config;
     config.rows = rows;
     config.columns = columns;
-    config.any_size = true;
-    virtual_host_begin(config);
-    display = DisplayState{};
-    output = OutputState{};
-    setup_display();
+    open_virtual_screen(config);
   }
 
   uint8_t ch(int row, int col) const { return virtual_host_cells()[(row * bios_screen_columns() + col) * 2]; }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/unit/screen_fixture.h"
 #include "input/main_loop.h"
 #include "platform/bios.h"
 #include "platform/virtual/virtual_host.h"
@@ -22,14 +23,7 @@ class StatusTest : public ::testing::Test {
     VirtualConfig config;
     config.rows = rows;
     config.columns = columns;
-    config.any_size = true;
-    virtual_host_begin(config);
-    edit = EditState{};
-    display = DisplayState{};
-    output = OutputState{};
-    status = StatusState{};
-    key_dispatch = KeyDispatch{};
-    setup_display();
+    open_virtual_screen(config);
     set_status_name("notes.txt");
   }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/unit/screen_fixture.h"
 #include "input/main_loop.h"
 #include "platform/bios.h"
 #include "platform/virtual/virtual_host.h"
@@ -30,16 +31,8 @@ class WindowTest : public ::testing::Test {
     VirtualConfig config;
     config.rows = rows;
     config.columns = columns;
-    config.any_size = true;
     config.cursor_attribute = cursor_attribute;
-    virtual_host_begin(config);
-    edit = EditState{};
-    display = DisplayState{};
-    output = OutputState{};
-    window_draw = WindowDrawState{};
-    status = StatusState{};
-    key_dispatch = KeyDispatch{};
-    setup_display();
+    open_virtual_screen(config);
     block_.assign(TEXT_BLOCK_SIZE, 0);
     edit.text_block = block_.data();
   }
