@@ -5,6 +5,7 @@
 
 #include "files/buffers.h"
 #include "platform/dos.h"
+#include "text/line_ends.h"
 #include "text/text_buffer.h"
 
 namespace {
@@ -74,11 +75,16 @@ bool compose(int place, const char* name, int suffix) {
   return ok;
 }
 
-bool write_copy(int handle, const FileBuffer& buffer) {
+bool write_piece(void* context, const uint8_t* bytes, uint32_t count) {
+  int handle = *static_cast<int*>(context);
   uint16_t done = 0;
-  bool ok = buffer.text_end == 0 ||
-            (dos_write(handle, buffer.text_block, buffer.text_end, &done) == DOS_OK &&
-             done == buffer.text_end);
+  return count <= MAX_TEXT && dos_write(handle, bytes, static_cast<uint16_t>(count), &done) == DOS_OK &&
+         done == count;
+}
+
+// The copy holds what saving the buffer would have written.
+bool write_copy(int handle, const FileBuffer& buffer) {
+  bool ok = send_text_out(buffer.line_ends, buffer.text_block, buffer.text_end, write_piece, &handle);
   if (dos_close(handle) != DOS_OK) ok = false;
   return ok;
 }

@@ -17,6 +17,9 @@ const char UNMODIFIED_QUESTION[] = " File has NOT been modified, save anyway (Y 
 constexpr uint8_t UNMODIFIED_COLUMN = 50;
 const char QUIT_QUESTION[] = " File changes will not be saved, continue quitting (Y or N)?";
 constexpr uint8_t QUIT_COLUMN = 60;
+const char CHANGED_QUESTION[] =
+    " File was changed on disk since it was read, save anyway (Y or N)?";
+constexpr uint8_t CHANGED_COLUMN = 66;
 const char WRITE_QUESTION[] = " Write buffer ";
 const char WRITE_QUESTION_END[] = " (Y or N)?";
 constexpr uint8_t WRITE_NAME_COLUMN = 15;
@@ -68,16 +71,40 @@ bool wants_buffer_written(int k) {
   }
 }
 
+// The file under the buffer's name is still the one last read or written
+// there: the same file, and for a regular file the same size and time. A
+// file that has gone since loses nothing when it is written again.
+bool same_file_on_disk(const FileBuffer& buffer) {
+  FileStamp now;
+  if (dos_file_stamp(buffer.file_name, &now) != DOS_OK) return true;
+  const FileStamp& then = buffer.disk_stamp;
+  if (then.kind == FILE_NONE || then.kind != now.kind) return false;
+  if (then.device != now.device || then.inode != now.inode) return false;
+  if (now.kind != FILE_REGULAR) return true;
+  return then.size == now.size && then.modified_seconds == now.modified_seconds &&
+         then.modified_nanoseconds == now.modified_nanoseconds;
+}
+
+// Before a buffer is written over a file another program changed: Y
+// writes, N and Esc cancel the whole command.
+bool may_write_over(int k) {
+  if (same_file_on_disk(buffers.slots[k])) return true;
+  return ask_yes_no(CHANGED_QUESTION, CHANGED_COLUMN) == 'y';
+}
+
 Result save_slot(int k) {
+  if (!may_write_over(k)) return failure(nullptr);
   Result saved = save_buffer(k);
   if (!saved.ok) {
     show_message(saved.message);
     status.message_shown = 1;
     return saved;
   }
+  FileBuffer& slot = buffers.slots[k];
   Fingerprint now = text_fingerprint(k);
-  buffers.slots[k].fingerprint_sum = now.sum;
-  buffers.slots[k].fingerprint_mix = now.mix;
+  slot.fingerprint_sum = now.sum;
+  slot.fingerprint_mix = now.mix;
+  dos_file_stamp(slot.file_name, &slot.disk_stamp);
   return success();
 }
 
@@ -87,6 +114,7 @@ Result backup_buffers() {
   const FileBuffer& current = buffers.slots[buffers.current_slot];
   edit.fingerprint_sum = current.fingerprint_sum;
   edit.fingerprint_mix = current.fingerprint_mix;
+  edit.disk_stamp = current.disk_stamp;
   return saved;
 }
 

@@ -5,6 +5,8 @@
 #include "prompt/prompt_line.h"
 #include "screen/status_line.h"
 #include "startup/options.h"
+#include "startup/startup.h"
+#include "text/line_ends.h"
 #include "text/text_buffer.h"
 
 const char MSG_INVALID_NAME[] = " The filename given was invalid.";
@@ -71,13 +73,33 @@ Result initial_file_name() {
   return success();
 }
 
+// The largest text a file may give: one byte short of the read request.
+static constexpr uint32_t LARGEST_TEXT = LOAD_REQUEST - 1u;
+
 // A file that cannot be opened because it does not exist yet is a new,
-// empty buffer, unless its directory is missing too.
+// empty buffer, unless its directory is missing too. It will be written
+// with the line ends of this host unless /D asks for DOS ones.
 static Result open_missing_file() {
   uint8_t attributes = 0;
   if (dos_get_attributes(edit.file_name, &attributes) == DOS_PATH_NOT_FOUND) {
     return failure(MSG_INVALID_NAME);
   }
+  edit.line_ends = startup_state.dos_line_ends != 0 ? LINE_ENDS_DOS : LINE_ENDS_LINUX;
+  edit.disk_stamp = FileStamp{};
+  return success();
+}
+
+// A file without a single CR is a Linux text file: its LFs become CR LF
+// breaks, and the limit applies to the text so made.
+static Result take_line_ends() {
+  if (holds_cr(edit.text_block, edit.text_end)) {
+    edit.line_ends = LINE_ENDS_DOS;
+    return success();
+  }
+  edit.line_ends = LINE_ENDS_LINUX;
+  Converted text = lf_to_cr_lf(edit.text_block, edit.text_end, LARGEST_TEXT);
+  if (!text.fits) return failure(MSG_TOO_LARGE);
+  edit.text_end = static_cast<Offset>(text.length);
   return success();
 }
 
@@ -89,9 +111,10 @@ static Result read_text(int handle) {
   }
   bool eof_mark = count > 0 && edit.text_block[count - 1] == EOF_MARK;
   edit.text_end = eof_mark ? static_cast<Offset>(count - 1) : count;
+  dos_handle_stamp(handle, &edit.disk_stamp);
   dos_close(handle);
   if (count >= LOAD_REQUEST) return failure(MSG_TOO_LARGE);
-  return success();
+  return take_line_ends();
 }
 
 static void take_fingerprint() {

@@ -7,6 +7,7 @@
 #include "platform/dos.h"
 #include "screen/output.h"
 #include "startup/startup.h"
+#include "text/line_ends.h"
 #include "text/text_buffer.h"
 
 const char MSG_READ_ONLY[] = " File is marked read only, Use Rename or Quit.";
@@ -29,6 +30,12 @@ const char* message_for(uint8_t step) {
   }
 }
 
+bool save_piece(void* context, const uint8_t* bytes, uint32_t count) {
+  uint8_t* step = static_cast<uint8_t*>(context);
+  *step = dos_save_write(bytes, count);
+  return *step == SAVE_OK;
+}
+
 }  // namespace
 
 Result save_buffer(int slot) {
@@ -37,9 +44,9 @@ Result save_buffer(int slot) {
   // /E ends a non-empty text with 1Ah, unless the text already fills the
   // largest size a buffer can load back.
   bool mark = startup_state.write_eof_mark != 0 && length > 0 && length < MAX_TEXT;
-  uint32_t size = length + (mark ? 1 : 0);
+  uint32_t size = text_out_length(buffer.line_ends, buffer.text_block, length) + (mark ? 1 : 0);
   uint8_t step = dos_save_begin(buffer.file_name, startup_state.make_backups != 0, size);
-  if (step == SAVE_OK && length > 0) step = dos_save_write(buffer.text_block, length);
+  if (step == SAVE_OK) send_text_out(buffer.line_ends, buffer.text_block, length, save_piece, &step);
   if (step == SAVE_OK && mark) step = dos_save_write(eof_mark, 1);
   if (step == SAVE_OK) step = dos_save_commit();
   if (step == SAVE_OK) return success();

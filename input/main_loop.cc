@@ -66,9 +66,10 @@ static void dispatch(KeyCode key) {
   (command != nullptr ? command : no_command)();
 }
 
+// A resize is not a key: a message shown before it stays until the next one.
 static void run_key() {
   KeyCode key = read_key();
-  clear_message();
+  if (key != KEY_RESIZE) clear_message();
   dispatch(key);
 }
 

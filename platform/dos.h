@@ -32,6 +32,25 @@ uint16_t dos_seek_end(int handle);
 uint16_t dos_get_attributes(const char* name, uint8_t* attributes);
 uint16_t dos_delete(const char* name);
 
+// Which file stands under a name and the state of its bytes, so that a
+// change made by another program can be told. kind FILE_NONE: no file.
+constexpr uint8_t FILE_NONE = 0;
+constexpr uint8_t FILE_REGULAR = 1;
+constexpr uint8_t FILE_OTHER = 2;  // a pipe, a device: only its identity counts
+struct FileStamp {
+  uint8_t kind;
+  uint64_t device;
+  uint64_t inode;
+  uint64_t size;
+  int64_t modified_seconds;
+  uint32_t modified_nanoseconds;
+};
+// The stamp of the file a name leads to (links followed); FILE_NONE and
+// the DOS error when there is none.
+uint16_t dos_file_stamp(const char* name, FileStamp* stamp);
+// The stamp of an open file.
+uint16_t dos_handle_stamp(int handle, FileStamp* stamp);
+
 // 64 KB memory blocks; nullptr when memory is refused.
 uint8_t* dos_allocate_block();
 void dos_free_block(uint8_t* block);

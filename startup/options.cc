@@ -14,16 +14,21 @@ const char USAGE[] =
     "Usage: kovra [switches] [file ...]\n"
     "Edits up to eight text files at once; the first one is shown.\n"
     "\n"
-    "Switches, in either case, with / or - (also read from the KOVRA variable):\n"
+    "Switches, in either case, with / or - (also read from the KOVRA variable);\n"
+    "a number follows its letter directly:\n"
     "  /B         keep the old file as NAME.BAK when saving\n"
-    "  /C f,b     colours: foreground 0-15, background 0-7\n"
+    "  /C14,1     colours: foreground 0-15, then background 0-7\n"
+    "  /D         new files get DOS line ends (CR LF) rather than LF\n"
     "  /E         end saved files with the end-of-file mark 1Ah\n"
     "  /K         keyboard compatibility: step the key sets with Alt-F1 only\n"
-    "  /L n, +n   start on line n\n"
+    "  /L25, +25  start on line 25\n"
     "  /O         start in overstrike mode\n"
-    "  /W n       word-wrap width n\n"
+    "  /W60       word-wrap width 60\n"
     "  --help     show this text\n"
     "  --version  show the version\n"
+    "\n"
+    "A file without a CR byte is a Linux text file: its lines end in LF on the\n"
+    "disk and are written back so. A file with CR bytes is kept byte for byte.\n"
     "\n"
     "Keys:\n"
     "  arrows, PgUp, PgDn, Home, End  move; Ctrl-Left, Ctrl-Right by words\n"
@@ -66,6 +71,7 @@ static void parse_colours(char** position) {
 static void apply_switch(char letter, char** position) {
   switch (letter) {
     case 'b': startup_state.make_backups = 1; break;
+    case 'd': startup_state.dos_line_ends = 1; break;
     case 'e': startup_state.write_eof_mark = 1; break;
     case 'k': startup_state.direct_keyboard = 0; break;
     case 'o': edit.insert_mode = INSERT_OFF; break;
@@ -108,7 +114,7 @@ bool is_switch_argument(const char* argument) {
     char letter = fold_letter(p[1]);
     p += 2;
     switch (letter) {
-      case 'b': case 'e': case 'k': case 'o': break;
+      case 'b': case 'd': case 'e': case 'k': case 'o': break;
       case 'l': case 'w': p = skip_number(p); break;
       case 'c':
         p = skip_number(p);

@@ -71,13 +71,22 @@ static void print_banner() {
 
 [[noreturn]] void exit_program() { dos_terminate(0); }
 
+// The attribute that shows in the terminal's own colours, whatever /C set.
+static constexpr uint8_t TERMINAL_COLOURS = 0x07;
+
+static void blank_row_for_terminal(uint8_t row) {
+  screen_offset(row, 0);
+  for (uint16_t c = 0; c < display.screen_columns; ++c) put_cell(' ', TERMINAL_COLOURS);
+}
+
 // Leaves the last screen of text above the banner, the keyboard as it
-// was found, and the cursor on the blank row below for the shell.
+// was found, and the cursor on the blank row below for the shell. The two
+// rows given back, and the banner on them, are in the terminal's colours.
 void on_terminate() {
   bios_install_keyboard_hook(false);
-  clear_to_eol(status_row(), 0);
+  blank_row_for_terminal(status_row());
   set_cursor(make_pos(status_row(), 0));
-  clear_to_eol(key_bar_row(), 0);
+  blank_row_for_terminal(key_bar_row());
   print_banner();
 }
 

@@ -7,6 +7,7 @@ struct StartupState {
   uint16_t start_line = 0;
   uint8_t make_backups = 0;
   uint8_t write_eof_mark = 0;
+  uint8_t dos_line_ends = 0;  // /D: new files end their lines with CR LF
 };
 extern StartupState startup_state;
 

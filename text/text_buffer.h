@@ -37,6 +37,8 @@ struct EditState {
   Offset select_anchor = 0;
   uint16_t wrap_width = 80;
   uint8_t scroll_columns = 0;
+  uint8_t line_ends = 1;  // LINE_ENDS_LINUX (text/line_ends.h): how the file keeps its lines
+  FileStamp disk_stamp = {};  // the file last read or written under the name
   char file_name[FILE_NAME_SIZE] = {};
 };
 using FileBuffer = EditState;

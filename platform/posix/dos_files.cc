@@ -168,18 +168,55 @@ uint16_t dos_seek_end(int handle) {
   return DOS_OK;
 }
 
+namespace {
+
+int stat_retrying(const char* name, struct stat* info) {
+  int result;
+  do result = stat(name, info);
+  while (result < 0 && errno == EINTR);
+  return result;
+}
+
+}  // namespace
+
 uint16_t dos_get_attributes(const char* name, uint8_t* attributes) {
   *attributes = 0;
   struct stat info;
-  int result;
-  do result = stat(name, &info);
-  while (result < 0 && errno == EINTR);
-  if (result < 0) return dos_error_for(errno, name);
+  if (stat_retrying(name, &info) < 0) return dos_error_for(errno, name);
   uint8_t bits = ATTR_ARCHIVE;
   // Read-only by the mode alone: root could write anyway, but the file
   // was plainly marked not to be written.
   if ((info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) bits |= ATTR_READ_ONLY;
   *attributes = bits;
+  return DOS_OK;
+}
+
+namespace {
+
+void take_stamp(const struct stat& info, FileStamp* stamp) {
+  stamp->kind = S_ISREG(info.st_mode) ? FILE_REGULAR : FILE_OTHER;
+  stamp->device = static_cast<uint64_t>(info.st_dev);
+  stamp->inode = static_cast<uint64_t>(info.st_ino);
+  stamp->size = static_cast<uint64_t>(info.st_size);
+  stamp->modified_seconds = static_cast<int64_t>(info.st_mtim.tv_sec);
+  stamp->modified_nanoseconds = static_cast<uint32_t>(info.st_mtim.tv_nsec);
+}
+
+}  // namespace
+
+uint16_t dos_file_stamp(const char* name, FileStamp* stamp) {
+  *stamp = FileStamp{};
+  struct stat info;
+  if (stat_retrying(name, &info) < 0) return dos_error_for(errno, name);
+  take_stamp(info, stamp);
+  return DOS_OK;
+}
+
+uint16_t dos_handle_stamp(int handle, FileStamp* stamp) {
+  *stamp = FileStamp{};
+  struct stat info;
+  if (fstat(handle, &info) < 0) return dos_error_for(errno, nullptr);
+  take_stamp(info, stamp);
   return DOS_OK;
 }
 

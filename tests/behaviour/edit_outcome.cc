@@ -12,7 +12,8 @@ const char EXIT[] = "<F10>";
 Outcome edit_and_exit(const std::string& text, const std::string& keys, const std::string& exit_keys,
                       const std::vector<std::string>& switches) {
   RunSpec spec;
-  spec.files = {{"t.txt", text}};
+  // No text is a new file: t.txt does not exist until Exit writes it.
+  if (!text.empty()) spec.files = {{"t.txt", text}};
   spec.args = switches;
   spec.args.push_back("t.txt");
   spec.keys = keys;

@@ -15,7 +15,8 @@ struct Outcome {
 };
 
 // The keys start in the key set the editor starts in (Exit on F10); the
-// switches go on the command line before the file's name.
+// switches go on the command line before the file's name. An empty text
+// is a new file (a Linux file unless /D is given).
 Outcome edit_file(const std::string& text, const std::string& keys,
                   const std::vector<std::string>& switches = {});
 // The keys start in the editing key set (Select ... Udel L), one Alt-F1

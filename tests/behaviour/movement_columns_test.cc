@@ -39,7 +39,8 @@ const MoveCase kLeftRightCases[] = {
     {"Right at text_end does nothing", "ab", "<End><Right>", 2, 2},
     {"Right over a TAB", "\tx", "<Right>", 1, 8},
     {"Left back over a TAB", "\tx", "<Right><Right><Left><Left>", 0, 0},
-    {"Right steps over an LF inside a line", "a\nb", "<Right><Right>", 2, 2},
+    // A lone LF is part of a line only in a DOS file (one with a CR).
+    {"Right steps over an LF inside a line", "a\nb\r\n", "<Right><Right>", 2, 2},
     {"End on 100 characters shows column 79", kLong, "<End>", 100, 79},
     {"then Left comes back to column 78", kLong, "<End><Left>", 78, 78},
     {"Left again steps one", kLong, "<End><Left><Left>", 77, 77},

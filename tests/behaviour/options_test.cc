@@ -187,7 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Options, HelpNamesEverySwitchAndTheKeysToBeginWith) {
   std::string usage = USAGE;
-  for (const char* item : {"/B", "/C", "/E", "/K", "/L", "/O", "/W", "+n", "Alt", "F1 Select",
+  for (const char* item : {"/B", "/C", "/D", "/E", "/K", "/L", "/O", "/W", "+25", "Alt", "F1 Select",
                            "F10 Exit", "F9 Quit", "F7 Line", "Ins"}) {
     EXPECT_NE(usage.find(item), std::string::npos) << item;
   }

@@ -27,11 +27,11 @@ INSTANTIATE_TEST_SUITE_P(
         PasteCase{"IntoTheMiddleOfALine", "abcdef", {}, "<Right><Right><Paste:XY>", "abXYcdef", 0, 4},
         // The window is laid as Paste lays it: the cursor's line kept
         // within rows 2 .. last_text_row - 2.
-        PasteCase{"EveryLineEndArrivesAsCrLf", "", {}, "<Paste:a\rb\nc\r\nd>", "a\r\nb\r\nc\r\nd", 2, 1},
+        PasteCase{"EveryLineEndArrivesAsCrLf", "", {"/D"}, "<Paste:a\rb\nc\r\nd>", "a\r\nb\r\nc\r\nd", 2, 1},
         PasteCase{"NoWordWrap", "", {"/W10"}, "<Paste:hello world foo bar>", "hello world foo bar", 0, 19},
         PasteCase{"OverstrikeInsertsToo", "abc", {}, "<Ins><Paste:XY>", "XYabc", 0, 2},
         PasteCase{"TwoPastesFollowEachOther", "", {}, "<Paste:ab><Paste:cd>", "abcd", 0, 4},
-        PasteCase{"TypingFollowsThePaste", "", {"/W10"}, "<Paste:hello worl>d", "hello \r\nworld", 1, 5},
+        PasteCase{"TypingFollowsThePaste", "", {"/W10", "/D"}, "<Paste:hello worl>d", "hello \r\nworld", 1, 5},
         // The Cut/Paste buffer keeps what Cut put there.
         PasteCase{"LeavesThePasteBufferAlone", "abc", {},
                   "<M-F1><F1><Right><F2><Paste:xyz><F3><M-F1><M-F1>", "xyzabc", 0, 4}),

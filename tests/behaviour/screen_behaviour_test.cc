@@ -92,7 +92,7 @@ TEST(ScreenRows, BackToTwentyFiveKeepsTheCursorsLineOnScreen) {
 }
 
 TEST(ScreenResize, TheLayoutFollowsTheNewSize) {
-  RunSpec spec = file_run(numbered_lines(60), "<Resize>");
+  RunSpec spec = file_run(numbered_lines(60), "<Resize><Right><Left>");
   spec.resize_to = {{30, 100}};
   RunResult r = run_editor(spec);
   ASSERT_EQ(r.rows, 30);
@@ -100,6 +100,35 @@ TEST(ScreenResize, TheLayoutFollowsTheNewSize) {
   EXPECT_EQ(r.row_text(26), padded("line 26", 100));
   EXPECT_EQ(r.row_text(28), padded(padded(" Buffer: notes.txt", 79) + "Forward   Insert    ", 100));
   EXPECT_EQ(r.row_text(29).substr(0, 6), " 1Help");
+}
+
+// A resize is not a key: what the status row said before it, it says at
+// the new size, until the next key.
+TEST(ScreenResize, AMessageStaysAcrossTheResizeUntilTheNextKey) {
+  const std::string bad_line = "<M-F1><M-F1><F7>x<Enter>";  // Line with a bad answer
+  const char* missing = " Can't find that line number.";
+  struct Case {
+    const char* what;
+    std::string keys;
+    std::string row_28;
+  };
+  const Case cases[] = {
+      {"the start message", "<Resize>", padded(" Press Alt key for other editing functions.", 100)},
+      {"a command's message", bad_line + "<Resize>", padded(missing, 100)},
+      {"a narrower screen and back", bad_line + "<Resize><Resize>", padded(missing, 100)},
+      {"the next key restores the status row", bad_line + "<Resize><Left>",
+       padded(padded(" Buffer: notes.txt", 79) + "Forward   Insert    ", 100)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunSpec spec = file_run(numbered_lines(60), c.keys);
+    spec.resize_to = {{30, 100}, {30, 100}};
+    if (c.keys.find("<Resize><Resize>") != std::string::npos) spec.resize_to = {{24, 80}, {30, 100}};
+    RunResult r = run_editor(spec);
+    ASSERT_EQ(r.rows, 30);
+    EXPECT_EQ(r.row_text(28), c.row_28);
+    EXPECT_EQ(r.row_text(29).substr(0, 2), " 1") << "the key bar is drawn at the new size";
+  }
 }
 
 TEST(ScreenResize, AShorterScreenKeepsTheCursorsLineAndNoKeyIsLost) {

@@ -28,6 +28,8 @@ TEST_P(Typing, LeavesTextAndCursor) {
   EXPECT_EQ(out.screen.beeps, 0);
 }
 
+// A file without a CR is a Linux file: the breaks typed into it are LF on
+// the disk. The new files that are to show CR LF breaks are made with /D.
 const std::string X40 = std::string(40, 'x');
 const std::string Y38 = std::string(38, 'y');
 const std::string Y39 = std::string(39, 'y');
@@ -35,23 +37,23 @@ const std::string Y39 = std::string(39, 'y');
 INSTANTIATE_TEST_SUITE_P(
     WordWrap, Typing,
     testing::Values(
-        TypingCase{"WordMovesToTheNewLine", "", {"/W10"}, "hello worl", "hello \r\nworl", 1, 4},
-        TypingCase{"TypedBlankSplitsAfterItself", "", {"/W10"}, "hello wor ", "hello wor \r\n", 1, 0},
+        TypingCase{"WordMovesToTheNewLine", "", {"/W10", "/D"}, "hello worl", "hello \r\nworl", 1, 4},
+        TypingCase{"TypedBlankSplitsAfterItself", "", {"/W10", "/D"}, "hello wor ", "hello wor \r\n", 1, 0},
         TypingCase{"NoBlankNeverWraps", "", {"/W10"}, "abcdefghijkl", "abcdefghijkl", 0, 12},
-        TypingCase{"RestOfTheLineMovesToo", "tail", {"/W10"}, "hello worl", "hello \r\nworltail", 1, 4},
+        TypingCase{"RestOfTheLineMovesToo", "tail", {"/W10"}, "hello worl", "hello \nworltail", 1, 4},
         // The cursor's screen column counts the TAB's width.
-        TypingCase{"TabWidthCountsTowardsTheWidth", "", {"/W10"}, "a b<Tab>cd", "a b\t\r\ncd", 1, 2},
+        TypingCase{"TabWidthCountsTowardsTheWidth", "", {"/W10", "/D"}, "a b<Tab>cd", "a b\t\r\ncd", 1, 2},
         // The typed TAB counts one column in the test, however wide it is.
-        TypingCase{"TypedTabCountsOneColumn", "", {"/W10"}, "abcdefgh<Tab>x", "abcdefgh\t\r\nx", 1, 1},
-        TypingCase{"TypedTabIsItselfTheWrapPoint", "", {"/W10"}, "abcdefghi<Tab>", "abcdefghi\t\r\n", 1, 0},
+        TypingCase{"TypedTabCountsOneColumn", "", {"/W10", "/D"}, "abcdefgh<Tab>x", "abcdefgh\t\r\nx", 1, 1},
+        TypingCase{"TypedTabIsItselfTheWrapPoint", "", {"/W10", "/D"}, "abcdefghi<Tab>", "abcdefghi\t\r\n", 1, 0},
         TypingCase{"Width80Keeps79Columns", "", {"/W80"}, X40 + " " + Y38, X40 + " " + Y38, 0, 79},
-        TypingCase{"Width80WrapsThe80th", "", {"/W80"}, X40 + " " + Y39, X40 + " \r\n" + Y39, 1, 39},
+        TypingCase{"Width80WrapsThe80th", "", {"/W80", "/D"}, X40 + " " + Y39, X40 + " \r\n" + Y39, 1, 39},
         TypingCase{"OverstrikeOverCharactersNeverWraps", "hello worldxyz", {"/W10"},
                    "<Ins>" + repeat("<Right>", 9) + "Z", "hello worZdxyz", 0, 10},
-        TypingCase{"OverstrikeAtTheLineEndWraps", "hello", {"/W10"}, "<Ins><End> worl", "hello \r\nworl", 1, 4},
+        TypingCase{"OverstrikeAtTheLineEndWraps", "hello", {"/W10"}, "<Ins><End> worl", "hello \nworl", 1, 4},
         // The hidden columns count towards the width: with 8 hidden, the
         // first blank typed is already past a width of 5.
-        TypingCase{"HorizontalScrollCountsTowardsTheWidth", "", {"/W5"}, "<C-End>ab c", "ab \r\nc", 1, 0},
+        TypingCase{"HorizontalScrollCountsTowardsTheWidth", "", {"/W5", "/D"}, "<C-End>ab c", "ab \r\nc", 1, 0},
         TypingCase{"WithoutScrollTheSameTypingStays", "", {"/W5"}, "ab c", "ab c", 0, 4}),
     CaseName());
 
@@ -64,19 +66,19 @@ INSTANTIATE_TEST_SUITE_P(
         TypingCase{"InsTwiceInsertsAgain", "abc", {}, "<Ins><Ins>X", "Xabc", 0, 1},
         TypingCase{"TabIsOneByte", "", {}, "ab<Tab>", "ab\t", 0, 8},
         TypingCase{"ControlCharactersAreStored", "", {}, "<Esc><C-a>", "\x1b\x01", 0, 2},
-        TypingCase{"CtrlMBreaksTheLine", "ab", {}, "<End><C-m>", "ab\r\n", 1, 0},
-        TypingCase{"EnterInOverstrikeStillInserts", "abc", {}, "<Ins><Right><Enter>", "a\r\nbc", 1, 0},
+        TypingCase{"CtrlMBreaksTheLine", "ab", {}, "<End><C-m>", "ab\n", 1, 0},
+        TypingCase{"EnterInOverstrikeStillInserts", "abc", {}, "<Ins><Right><Enter>", "a\nbc", 1, 0},
         TypingCase{"BackspaceInOverstrikeErases", "abc", {}, "<Ins><End><BS>", "ab", 0, 2}),
     CaseName());
 
 INSTANTIATE_TEST_SUITE_P(
     LineBreaks, Typing,
     testing::Values(
-        TypingCase{"EnterSplitsTheLine", "abcdef", {}, "<Right><Right><Right><Enter>", "abc\r\ndef", 1, 0},
+        TypingCase{"EnterSplitsTheLine", "abcdef", {}, "<Right><Right><Right><Enter>", "abc\ndef", 1, 0},
         // wanted_column is 0 after Enter, so Down keeps column 0.
         TypingCase{"EnterResetsTheWantedColumn", "abcdef\r\nxyzuvw", {},
                    "<Right><Right><Right><Enter><Down>", "abc\r\ndef\r\nxyzuvw", 2, 0},
-        TypingCase{"NoAutomaticIndent", "  ab", {}, "<End><Enter>x", "  ab\r\nx", 1, 1},
+        TypingCase{"NoAutomaticIndent", "  ab", {}, "<End><Enter>x", "  ab\nx", 1, 1},
         TypingCase{"DelJoinsACrLf", "ab\r\ncd", {}, "<End><Del>", "abcd", 0, 2},
         TypingCase{"DelJoinsALoneCr", "ab\rcd", {}, "<End><Del>", "abcd", 0, 2},
         TypingCase{"DelRemovesAStrayLfAlone", "a\nb\r\nc", {}, "<Right><Del>", "ab\r\nc", 0, 1},
