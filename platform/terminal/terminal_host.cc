@@ -93,7 +93,8 @@ struct Host {
   PasteCollector paste;
   bool paste_active = false;  // collecting
   bool paste_ready = false;   // collected, KEY_PASTE not yet queued
-  bool paste_in_use = false;  // KEY_PASTE queued or being handled by the editor
+  bool paste_in_use = false;  // collecting, KEY_PASTE queued, or the editor has its text
+  bool paste_handed = false;  // the editor has read that KEY_PASTE
   uint32_t paste_length = 0;
   long long paste_last_ms = 0;
 
@@ -827,7 +828,10 @@ uint8_t bios_cursor_attribute() { return BLANK_ATTR; }
 void bios_set_cursor(ScreenPos pos) { host.cursor = pos; }
 
 KeyCode bios_read_key() {
-  host.paste_in_use = false;  // the editor is done with the last paste
+  // The editor asks for a key only once it is done with the last paste's
+  // text; until it has read that paste's KEY_PASTE, the text must stay.
+  if (host.paste_handed) host.paste_in_use = false;
+  host.paste_handed = false;
   flush_screen();
   while (true) {
     take_signals();
@@ -840,7 +844,7 @@ KeyCode bios_read_key() {
   host.queue_head = (host.queue_head + 1) % KEY_QUEUE_SIZE;
   --host.queue_count;
   if (key == KEY_RESIZE) adopt_terminal_size();
-  if (key == KEY_PASTE) host.paste_in_use = true;
+  if (key == KEY_PASTE) host.paste_handed = true;
   return key;
 }
 

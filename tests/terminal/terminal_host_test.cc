@@ -503,6 +503,26 @@ TEST(TerminalHost, BracketedPasteBecomesOneBlockOfCp437) {
   t.finish();
 }
 
+// Keys and two pastes in one read, as a terminal sends a quick second
+// paste or a paste during type-ahead: each text arrives once, in order.
+TEST(TerminalHost, TwoPastesAfterKeysArriveEachOnceInOrder) {
+  PtyTerminal t({}, [] {
+    start_and_report();
+    echo_keys();
+    dos_terminate(0);
+  });
+  t.await("mode");
+  t.type("ab\x1b[200~first\x1b[201~\x1b[200~second\x1b[201~c\x1b");
+  EXPECT_EQ(t.await("key").substr(0, 8), "key 1E61");
+  EXPECT_EQ(t.await("key").substr(0, 8), "key 3062");
+  EXPECT_EQ(t.await("key").substr(0, 8), "key FF00");
+  EXPECT_EQ(t.await("paste"), "paste first");
+  EXPECT_EQ(t.await("key").substr(0, 8), "key FF00");
+  EXPECT_EQ(t.await("paste"), "paste second");
+  EXPECT_EQ(t.await("key").substr(0, 8), "key 2E63");
+  t.finish();
+}
+
 TEST(TerminalHost, ResizeIsDeliveredInOrderAndASmallScreenHoldsTheKeys) {
   PtyTerminal t({}, [] {
     start_and_report();
