@@ -5,6 +5,7 @@
 
 #include "files/buffers.h"
 #include "platform/dos.h"
+#include "prompt/visible_name.h"
 #include "text/line_ends.h"
 #include "text/text_buffer.h"
 
@@ -17,8 +18,13 @@ constexpr int PLACE_COUNT = 3;  // beside the file, the home directory, /tmp
 const char SAVE_EXTENSION[] = ".save";
 const char TEMPORARY_DIRECTORY[] = "/tmp";
 
+// An escaped byte takes four characters.
+constexpr int SHOWN_SIZE = 4 * NAME_SIZE;
+
 char candidate[NAME_SIZE];
-char report[2 * NAME_SIZE + 64];
+char shown_name[SHOWN_SIZE];
+char shown_copy[SHOWN_SIZE];
+char report[2 * SHOWN_SIZE + 64];
 
 // Appends text at *at when it fits; false (and nothing more) when not.
 bool append(char* area, int size, int* at, const char* text) {
@@ -117,14 +123,18 @@ bool modified(const FileBuffer& buffer) {
   return now.sum != buffer.fingerprint_sum || now.mix != buffer.fingerprint_mix;
 }
 
+// The names go to standard error escaped, so that none can speak to the
+// terminal the user gets back.
 void tell(const char* name, bool saved) {
   int at = 0;
   report[0] = 0;
+  visible_name(name, shown_name, SHOWN_SIZE);
   bool ok = append(report, sizeof(report), &at, "kovra: ") &&
-            append(report, sizeof(report), &at, name);
+            append(report, sizeof(report), &at, shown_name);
   if (saved) {
+    visible_name(candidate, shown_copy, SHOWN_SIZE);
     ok = ok && append(report, sizeof(report), &at, ": unsaved edits written to ") &&
-         append(report, sizeof(report), &at, candidate);
+         append(report, sizeof(report), &at, shown_copy);
   } else {
     ok = ok && append(report, sizeof(report), &at, ": unsaved edits could not be written");
   }

@@ -4,6 +4,7 @@
 
 #include "platform/bios.h"
 #include "platform/dos.h"
+#include "prompt/visible_name.h"
 #include "screen/display.h"
 #include "startup/startup.h"
 #include "text/text_buffer.h"
@@ -140,11 +141,13 @@ static bool equal(const char* a, const char* b) {
 }
 
 [[noreturn]] static void usage_error(const char* what, const char* argument) {
+  static char shown[4 * (HOST_PATH_MAX + 1)];  // an escaped byte takes four
   dos_print_stderr("kovra: ");
   dos_print_stderr(what);
   if (argument != nullptr) {
+    visible_name(argument, shown, sizeof shown);
     dos_print_stderr(" '");
-    dos_print_stderr(argument);
+    dos_print_stderr(shown);
     dos_print_stderr("'");
   }
   dos_print_stderr("\n");

@@ -144,4 +144,22 @@ TEST(EmergencySave, WhenNeitherBesideNorHomeTakesItTmpDoes) {
   unlink(copy.c_str());
 }
 
+// A name made of escape sequences is reported in a visible form: nothing
+// of it reaches the terminal as a control, neither the name nor the copy's.
+TEST(EmergencySave, TheReportShowsControlBytesEscaped) {
+  const std::string name = "\x1b]0;owned\x07\x1b[31m.txt";
+  RunSpec spec;
+  spec.args = {name};
+  spec.files = {{name, "old"}};
+  spec.keys = "new " + kHangUp;
+  RunResult r = run_editor(spec);
+  EXPECT_EQ(r.file(name + ".save"), "new old");
+  EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find('\x07'), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("kovra: \\033]0;owned\\007\\033[31m.txt: unsaved edits written to "
+                       "\\033]0;owned\\007\\033[31m.txt.save"),
+            std::string::npos)
+      << r.err;
+}
+
 }  // namespace

@@ -181,6 +181,9 @@ INSTANTIATE_TEST_SUITE_P(
         LongCase{"Version", {"--version"}, 0, false, false, BANNER},
         LongCase{"Unknown", {"--bogus"}, 2, false, true, "kovra: unknown option '--bogus'"},
         LongCase{"DoubleDashAlone", {"--"}, 2, false, true, "kovra: unknown option '--'"},
+        // What the user typed is shown, never sent to the terminal as controls.
+        LongCase{"ControlBytesEscaped", {"--\x1b]0;x\x07"}, 2, false, true,
+                 "kovra: unknown option '--\\033]0;x\\007'"},
         LongCase{"NineNames", {"1", "2", "3", "4", "5", "6", "7", "8", "9"}, 2, false, true,
                  "kovra: at most 8 files can be opened at once"}),
     CaseName());
