@@ -129,7 +129,14 @@ volatile sig_atomic_t crash_restore_length[2] = {0, 0};
 volatile sig_atomic_t crash_restore_which = 0;
 uint8_t alternate_stack[65536];
 
-const int END_SIGNALS[] = {SIGHUP, SIGTERM, SIGQUIT, SIGINT};
+// Every signal whose default would end the program mid-edit, or mid-save,
+// ends it the editor's way instead: the rescue, then the terminal back.
+const int END_SIGNALS[] = {SIGHUP,    SIGTERM, SIGQUIT, SIGINT,  SIGUSR1,   SIGUSR2, SIGALRM,
+                           SIGXCPU,   SIGVTALRM, SIGPROF, SIGSYS, SIGTRAP, SIGPWR,  SIGSTKFLT,
+                           SIGIO};
+// A failing write reports its error instead: a full pipe, a file past the
+// size limit (RLIMIT_FSIZE) is a full disk.
+const int IGNORED_SIGNALS[] = {SIGPIPE, SIGXFSZ};
 const int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL};
 
 void wake() {
@@ -212,6 +219,8 @@ void install_signal_handlers() {
   action.sa_flags = SA_RESTART;
   action.sa_handler = on_end_signal;
   for (int sig : END_SIGNALS) sigaction(sig, &action, nullptr);
+  action.sa_handler = SIG_IGN;
+  for (int sig : IGNORED_SIGNALS) sigaction(sig, &action, nullptr);
   action.sa_handler = on_flag_signal;
   sigaction(SIGWINCH, &action, nullptr);
   sigaction(SIGTSTP, &action, nullptr);

@@ -254,8 +254,9 @@ TEST(Saving, AFileWithTwoHardLinksIsWrittenInPlace) {
   EXPECT_EQ(dir.read("other.txt"), std::string("x") + OLD_TEXT);
 }
 
-// A disk that fills up, made for real with a file-size limit (and
-// SIGXFSZ ignored, so the write comes up short).
+// A disk that fills up, made for real with a file-size limit. SIGXFSZ is
+// left as the shell gives it (its default ends a program): the editor
+// must not die of it, as the write reports the error.
 TEST(Saving, AFullDiskKeepsTheOldFileAndTheEditorStays) {
   if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
   TempDir dir;
@@ -263,7 +264,7 @@ TEST(Saving, AFullDiskKeepsTheOldFileAndTheEditorStays) {
   dir.write("notes.txt", old_text);
   TmuxOptions options;
   options.dir = dir.path();
-  options.command = std::string("trap '' XFSZ; ulimit -f 1; '") + kovra_binary() +
+  options.command = std::string("ulimit -f 1; '") + kovra_binary() +
                     "' notes.txt; echo $? > status.txt; exec sleep 600";
   TmuxSession tmux(options);
   ASSERT_TRUE(tmux.started());

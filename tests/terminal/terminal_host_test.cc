@@ -578,6 +578,9 @@ TEST(TerminalHost, EndingSignalsSaveRestoreAndReport) {
   } cases[] = {{"SIGTERM", SIGTERM, SIGTERM},
                {"SIGHUP", SIGHUP, SIGHUP},
                {"SIGINT", SIGINT, SIGINT},
+               {"SIGUSR1", SIGUSR1, SIGUSR1},
+               {"SIGALRM", SIGALRM, SIGALRM},
+               {"SIGXCPU", SIGXCPU, SIGXCPU},
                {"hang-up", 0, SIGHUP},
                {"SIGSEGV", SIGSEGV, SIGSEGV},
                {"SIGABRT", SIGABRT, SIGABRT}};
