@@ -191,6 +191,22 @@ TEST(WayOut, QuitLeavesTheTextRowsAndTheBannerOnTheStatusRow) {
   EXPECT_FALSE(r.keyboard_hook_installed);
 }
 
+// With /C the text rows keep the editor's colours, but the two rows given
+// back, the banner among them, are in the terminal's own (07h).
+TEST(WayOut, TheBannerAndTheRowsGivenBackUseTheTerminalsColours) {
+  RunSpec spec;
+  spec.args = {"/C14,1", "a.txt"};
+  spec.files = {{"a.txt", "kept\r\n"}};
+  spec.keys = "<F9>";
+  RunResult r = run_editor(spec);
+  ASSERT_TRUE(r.ended);
+  EXPECT_EQ(r.attr(0, 0), 0x1E);
+  EXPECT_EQ(r.row_text(STATUS_ROW), padded(BANNER));
+  for (int row : {STATUS_ROW, KEY_BAR_ROW}) {
+    for (int col = 0; col < 80; ++col) EXPECT_EQ(r.attr(row, col), 0x07) << row << " " << col;
+  }
+}
+
 TEST(WayOut, RepeatedRunsStartAfresh) {
   RunSpec first;
   first.args = {"/O", "/L3", "/B", "a.txt"};

@@ -32,6 +32,31 @@ TEST(Quit, LeavesTheTextRowsAndTheBanner) {
   EXPECT_EQ(t.kitty_flags(), 0);
 }
 
+// /C colours the editor's screen; what is written after it is given back
+// (the banner, the rows below the text) comes in the terminal's colours.
+TEST(Quit, TheBannerIsInTheTerminalsOwnColours) {
+  TempDir dir;
+  dir.write("notes.txt", "first line\r\n");
+  PtyOptions options;
+  options.dir = dir.path();
+  options.args = {"/C14,1", "notes.txt"};
+  PtyTerminal t(options);
+  ASSERT_TRUE(t.wait_for_text("9Quit")) << t.screen_text();
+  EXPECT_NE(t.cell(0, 0).bg, -1) << "the text is in the editor's colours";
+  t.press_function(9);
+  int status = -1;
+  ASSERT_TRUE(t.wait_for_exit(&status)) << t.screen_text();
+  EXPECT_EQ(t.row_text(23).substr(0, banner().size()), banner()) << t.screen_text();
+  for (int row : {23, 24}) {
+    for (int col = 0; col < 80; ++col) {
+      CellInfo cell = t.cell(row, col);
+      EXPECT_EQ(cell.fg, -1) << row << " " << col;
+      EXPECT_EQ(cell.bg, -1) << row << " " << col;
+      EXPECT_FALSE(cell.reverse) << row << " " << col;
+    }
+  }
+}
+
 TEST(Quit, KittyFlagsArePoppedOnTheWayOut) {
   TempDir dir;
   dir.write("notes.txt", "text\r\n");
