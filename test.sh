@@ -2,7 +2,7 @@
 # Builds and runs the whole test suite: ./test.sh [--sanitize]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-"$here/scripts/ensure-packages.sh" cmake ninja-build g++ libgtest-dev libvterm-dev pkg-config tmux ncurses-term
+"$here/scripts/ensure-packages.sh" cmake ninja-build g++ libgtest-dev libvterm-dev pkg-config tmux ncurses-term acl
 dir="$here/build-test"
 flags=(-DKOVRA_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo)
 if [ "${1:-}" = "--sanitize" ]; then

@@ -12,6 +12,7 @@ enum FaultPoint {
   FAULT_CLOSE,
   FAULT_RENAME,
   FAULT_LINK,
+  FAULT_ATTRIBUTE,     // an extended attribute is refused to the scratch file
   FAULT_DELETE,
   FAULT_ALLOCATE,      // a 64 KB block is refused
   FAULT_CRASH,         // the process "dies" before the nth file call

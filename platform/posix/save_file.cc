@@ -3,10 +3,10 @@
 // target, flushes it, keeps the old text as the backup by a hard link when
 // asked, and renames the scratch file over the target in one step. Where
 // that would change what the file is (a directory the user may not write,
-// a file with several links, an owner that cannot be given back, something
-// other than a regular file) the file is rewritten in place instead, with
-// its new size reserved first and a flushed copy of the old text kept
-// until the new text is on disk.
+// a file with several links, an owner or an extended attribute that cannot
+// be given back, something other than a regular file) the file is
+// rewritten in place instead, with its new size reserved first and a
+// flushed copy of the old text kept until the new text is on disk.
 #include "platform/posix/save_file.h"
 
 #include <errno.h>
@@ -14,6 +14,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include "platform/dos.h"
@@ -46,6 +47,10 @@ struct SaveSession {
 SaveSession session;
 SaveWay last_way = SaveWay::NONE;
 uint8_t copy_area[65536];
+// Names and one value of extended attributes: the largest list and the
+// largest value Linux allows.
+char attribute_names[65536];
+char attribute_value[65536];
 const uint8_t zero_area[4096] = {};
 
 // Every step that touches the disk passes here first, so a test can stop
@@ -390,6 +395,55 @@ uint8_t commit_in_place() {
 
 // ---- replace ----
 
+bool no_attributes_here(int error) { return error == ENOTSUP || error == EOPNOTSUPP; }
+
+// Where the name after the one at at starts, in a list from listxattr
+// (each name ends with a zero byte).
+ssize_t next_name(const char* list, ssize_t at) {
+  return at + static_cast<ssize_t>(strlen(list + at)) + 1;
+}
+
+bool list_holds(const char* list, ssize_t length, const char* name) {
+  for (ssize_t at = 0; at < length; at = next_name(list, at)) {
+    if (same_name(list + at, name)) return true;
+  }
+  return false;
+}
+
+// Gives the scratch file exactly the old file's extended attributes (ACLs,
+// user attributes, security labels), taking away any it was born with
+// that the old file lacks (an ACL inherited from the directory). False
+// where one cannot be read whole or is refused: replacing would then
+// change what the file is.
+bool carry_attributes() {
+  ssize_t length = listxattr(session.target, attribute_names, sizeof(attribute_names));
+  if (length < 0) {
+    if (!no_attributes_here(errno)) return false;
+    length = 0;
+  }
+  for (ssize_t at = 0; at < length; at = next_name(attribute_names, at)) {
+    const char* name = attribute_names + at;
+    ssize_t size = getxattr(session.target, name, attribute_value, sizeof(attribute_value));
+    if (size < 0 && errno == ENODATA) continue;  // gone since the listing
+    if (size < 0) return false;
+    crash_point();
+    if (fault_fires(FAULT_ATTRIBUTE)) return false;
+    if (fsetxattr(session.fd, name, attribute_value, static_cast<size_t>(size), 0) != 0) {
+      return false;
+    }
+  }
+  // The value area is free again: it holds the scratch file's own list.
+  ssize_t own = flistxattr(session.fd, attribute_value, sizeof(attribute_value));
+  if (own < 0) return no_attributes_here(errno);
+  for (ssize_t at = 0; at < own; at = next_name(attribute_value, at)) {
+    const char* name = attribute_value + at;
+    if (list_holds(attribute_names, length, name)) continue;
+    crash_point();
+    if (fremovexattr(session.fd, name) != 0 && errno != ENODATA) return false;
+  }
+  return true;
+}
+
 void abandon_scratch() {
   close_quietly(session.fd);
   remove_file(session.scratch);
@@ -417,6 +471,8 @@ uint8_t begin_replace() {
   // After the owner: changing the owner clears the set-id bits.
   crash_point();
   if (kept) kept = fchmod(session.fd, session.old.st_mode & 07777) == 0;
+  // Last: an ACL sets the group bits of the mode too, and so lands exact.
+  if (kept) kept = carry_attributes();
   if (kept) return SAVE_OK;
   abandon_scratch();
   return begin_in_place();

@@ -1,6 +1,6 @@
 // Saving against what a real system does: symbolic links and chains of
-// them, kept permission bits and owners, hard links, a directory the user
-// may not write, a disk that fills up, and a process that dies at any step
+// them, kept permission bits, owners and extended attributes (ACLs among
+// them), hard links, a directory the user may not write, a disk that fills up, and a process that dies at any step
 // of a save. Failures that need process-wide settings (a file-size limit,
 // another user, a crash) run in a child process.
 #include <gtest/gtest.h>
@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -71,6 +72,26 @@ struct stat stat_of(const std::string& path) {
   lstat(path.c_str(), &st);
   return st;
 }
+
+// An extended attribute's value; "(none)" where the file lacks it.
+std::string attribute_of(const std::string& path, const char* name) {
+  char value[4096];
+  ssize_t n = getxattr(path.c_str(), name, value, sizeof(value));
+  return n < 0 ? "(none)" : std::string(value, static_cast<size_t>(n));
+}
+
+bool set_attribute(const std::string& path, const char* name, const std::string& value) {
+  return setxattr(path.c_str(), name, value.data(), value.size(), 0) == 0;
+}
+
+// Runs setfacl with the arguments on path; false where the tool or the
+// file system's ACLs are missing.
+bool set_acl(const std::string& arguments, const std::string& path) {
+  std::string command = "setfacl " + arguments + " '" + path + "' 2>/dev/null";
+  return std::system(command.c_str()) == 0;
+}
+
+constexpr char kAcl[] = "system.posix_acl_access";
 
 std::string status_message(const RunResult& r) { return trimmed(r.row_text(kStatusRow)); }
 
@@ -249,6 +270,97 @@ TEST(SaveHost, LinksRefusedForTheBackupGiveACopy) {
   EXPECT_EQ(stat_of(dir / "notes.BAK").st_mode & 0777, 0640u);
 }
 
+// User attributes of every shape: text, bytes with a zero among them,
+// an empty value.
+const std::pair<const char*, std::string> kAttributes[] = {
+    {"user.kovra.note", "kept"},
+    {"user.kovra.bytes", std::string("a\0b\xff", 4)},
+    {"user.kovra.empty", ""},
+};
+
+// False (and the file system has no user attributes) where one cannot be set.
+bool give_attributes(const std::string& path) {
+  for (const auto& [name, value] : kAttributes) {
+    if (!set_attribute(path, name, value)) return false;
+  }
+  return true;
+}
+
+void expect_attributes(const std::string& path) {
+  for (const auto& [name, value] : kAttributes) EXPECT_EQ(attribute_of(path, name), value) << name;
+}
+
+// User attributes survive the replace; where the system refuses one to the
+// scratch file, the file is rewritten in place and so keeps them all.
+TEST(SaveHost, UserAttributesSurviveASave) {
+  struct AttributeCase {
+    bool backup;
+    bool refused;
+  } cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+  for (const AttributeCase& c : cases) {
+    SCOPED_TRACE(c.backup ? "with /B" : "without /B");
+    SCOPED_TRACE(c.refused ? "one refused" : "none refused");
+    TempDir dir;
+    write_file(dir / "notes.txt", kOld);
+    if (!give_attributes(dir / "notes.txt")) GTEST_SKIP() << "no user attributes on /tmp";
+    ino_t inode = stat_of(dir / "notes.txt").st_ino;
+    std::vector<std::string> args = {dir / "notes.txt"};
+    if (c.backup) args.insert(args.begin(), "-b");
+    RunResult r = save_through_editor(args, c.refused ? FAULT_ATTRIBUTE : FAULT_POINT_COUNT, 2);
+    EXPECT_TRUE(r.ended);
+    EXPECT_EQ(last_save_way(), c.refused ? SaveWay::IN_PLACE : SaveWay::REPLACE);
+    EXPECT_EQ(stat_of(dir / "notes.txt").st_ino == inode, c.refused);
+    EXPECT_EQ(read_file(dir / "notes.txt"), kNew);
+    expect_attributes(dir / "notes.txt");
+    EXPECT_EQ(exists(dir / "notes.BAK"), c.backup);
+    if (c.backup) {
+      EXPECT_EQ(read_file(dir / "notes.BAK"), kOld);
+      if (!c.refused) expect_attributes(dir / "notes.BAK");  // the old file itself, linked
+    }
+    EXPECT_FALSE(exists(dir / "notes.$$$"));
+    EXPECT_EQ(r.handles_open, 0);
+  }
+}
+
+// The ACL comes over byte for byte and the mode's group bits stay, also
+// where the ACL's mask is narrower than a named user's entry.
+TEST(SaveHost, AnAclSurvivesTheReplace) {
+  const char* const modes_after_acl[] = {"", "0640"};
+  for (const char* mode : modes_after_acl) {
+    SCOPED_TRACE(mode);
+    TempDir dir;
+    write_file(dir / "notes.txt", kOld);
+    if (!set_acl("-m u:65534:rw", dir / "notes.txt")) GTEST_SKIP() << "no setfacl or no ACLs";
+    if (mode[0] != 0) chmod((dir / "notes.txt").c_str(), std::strtoul(mode, nullptr, 8));
+    std::string acl = attribute_of(dir / "notes.txt", kAcl);
+    struct stat before = stat_of(dir / "notes.txt");
+    RunResult r = save_through_editor({dir / "notes.txt"});
+    EXPECT_TRUE(r.ended);
+    EXPECT_EQ(last_save_way(), SaveWay::REPLACE);
+    struct stat after = stat_of(dir / "notes.txt");
+    EXPECT_NE(after.st_ino, before.st_ino);
+    EXPECT_EQ(read_file(dir / "notes.txt"), kNew);
+    EXPECT_NE(acl, "(none)");
+    EXPECT_EQ(attribute_of(dir / "notes.txt", kAcl), acl);
+    EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+  }
+}
+
+// A directory's default ACL would give the new file an ACL the old one
+// never had: the saved file stays without one.
+TEST(SaveHost, ADirectorysDefaultAclIsNotAddedToTheFile) {
+  TempDir dir;
+  write_file(dir / "notes.txt", kOld);
+  chmod((dir / "notes.txt").c_str(), 0640);
+  if (!set_acl("-d -m u:65534:rwx", dir.path)) GTEST_SKIP() << "no setfacl or no ACLs";
+  RunResult r = save_through_editor({dir / "notes.txt"});
+  EXPECT_TRUE(r.ended);
+  EXPECT_EQ(last_save_way(), SaveWay::REPLACE);
+  EXPECT_EQ(read_file(dir / "notes.txt"), kNew);
+  EXPECT_EQ(attribute_of(dir / "notes.txt", kAcl), "(none)");
+  EXPECT_EQ(stat_of(dir / "notes.txt").st_mode & 07777, 0640u);
+}
+
 TEST(SaveHost, ADeviceIsWrittenInPlaceNeverReplaced) {
   RunSpec spec;
   spec.args = {"/dev/null"};
@@ -391,10 +503,13 @@ TEST_F(ReadOnlyDirectory, ACrashAtAnyStepLeavesTheOldTextSomewhere) {
 }
 
 // The usual way: from the moment the name exists it holds the old text or
-// the new one, whichever step the process dies after.
+// the new one, whichever step the process dies after, and either carries
+// the file's attributes.
 TEST(SaveHost, ACrashAtAnyStepLeavesTheOldOrTheNewText) {
-  for (bool backup : {false, true}) {
+  const std::pair<bool, bool> cases[] = {{false, false}, {true, false}, {false, true}};
+  for (const auto& [backup, attributes] : cases) {
     SCOPED_TRACE(backup ? "with /B" : "without /B");
+    SCOPED_TRACE(attributes ? "with attributes" : "without attributes");
     TempDir dir, runs;
     bool completed = false;
     int crashes = 0;
@@ -402,6 +517,9 @@ TEST(SaveHost, ACrashAtAnyStepLeavesTheOldOrTheNewText) {
       SCOPED_TRACE(nth);
       write_file(dir / "notes.txt", kOld);
       write_file(dir / "notes.BAK", "older");
+      if (attributes && !give_attributes(dir / "notes.txt")) {
+        GTEST_SKIP() << "no user attributes on /tmp";
+      }
       int status = in_child([&] {
         setenv("TMPDIR", runs.path.c_str(), 1);
         std::vector<std::string> args = {dir / "notes.txt"};
@@ -414,6 +532,7 @@ TEST(SaveHost, ACrashAtAnyStepLeavesTheOldOrTheNewText) {
       crashes += status == SAVE_CRASH_STATUS;
       std::string now = read_file(dir / "notes.txt");
       EXPECT_TRUE(now == kOld || now == kNew) << now;
+      if (attributes) expect_attributes(dir / "notes.txt");
       if (completed) {
         EXPECT_EQ(now, kNew);
       }

@@ -1,7 +1,7 @@
 // Saving as a new user meets it: Exit writes the file byte for byte
 // (with a backup under /B, an end mark under /E, never a scratch file
 // left behind), asks before writing an unmodified buffer, keeps the
-// file's mode, links and hard links, and refuses a read-only file or a
+// file's mode, ACL, links and hard links, and refuses a read-only file or a
 // full disk while the editor stays.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -254,6 +254,46 @@ TEST(Saving, AFileWithTwoHardLinksIsWrittenInPlace) {
   EXPECT_EQ(dir.read("other.txt"), std::string("x") + OLD_TEXT);
 }
 
+// A tmux pane whose shell runs the commands before, then kovra on
+// notes.txt, then writes kovra's exit code to status.txt and stays.
+TmuxOptions notes_in_pane(const TempDir& dir, const std::string& before) {
+  TmuxOptions options;
+  options.dir = dir.path();
+  options.command = before + "'" + kovra_binary() +
+                    "' notes.txt; echo $? > status.txt; exec sleep 600";
+  return options;
+}
+
+bool ended_with_code_0(TmuxSession& tmux, const TempDir& dir) {
+  return tmux.wait_until(
+      [&](const std::vector<std::string>&) { return dir.read("status.txt") == "0\n"; });
+}
+
+// A file with an ACL keeps it, and its mode, after an edit and Exit, as
+// getfacl shows them.
+TEST(Saving, AnAclStaysAfterAnEditAndExit) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  dir.write("notes.txt", OLD_TEXT);
+  int status = -1;
+  run_command({"setfacl", "-m", "u:65534:rw", dir.file("notes.txt")}, &status);
+  if (status != 0) GTEST_SKIP() << "no setfacl, or no ACLs on this file system";
+  const std::string acl = run_command({"getfacl", "-n", dir.file("notes.txt")});
+  ASSERT_TRUE(contains(acl, "user:65534:rw-")) << acl;
+  const unsigned mode = file_mode(dir.file("notes.txt"));
+  TmuxSession tmux(notes_in_pane(dir, ""));
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(tmux.wait_for_text("10Exit")) << tmux.capture();
+  tmux.send_text("x");
+  ASSERT_TRUE(tmux.wait_for_text("xold text")) << tmux.capture();
+  tmux.send_keys({"F10"});
+  ASSERT_TRUE(ended_with_code_0(tmux, dir)) << tmux.capture();
+  EXPECT_EQ(dir.read("notes.txt"), std::string("x") + OLD_TEXT);
+  EXPECT_EQ(run_command({"getfacl", "-n", dir.file("notes.txt")}), acl);
+  EXPECT_EQ(file_mode(dir.file("notes.txt")), mode);
+  EXPECT_EQ(files_in(dir).count("notes.$$$"), 0u);
+}
+
 // A disk that fills up, made for real with a file-size limit. SIGXFSZ is
 // left as the shell gives it (its default ends a program): the editor
 // must not die of it, as the write reports the error.
@@ -262,11 +302,7 @@ TEST(Saving, AFullDiskKeepsTheOldFileAndTheEditorStays) {
   TempDir dir;
   const std::string old_text = std::string(1000, 'o') + "\r\n";
   dir.write("notes.txt", old_text);
-  TmuxOptions options;
-  options.dir = dir.path();
-  options.command = std::string("ulimit -f 1; '") + kovra_binary() +
-                    "' notes.txt; echo $? > status.txt; exec sleep 600";
-  TmuxSession tmux(options);
+  TmuxSession tmux(notes_in_pane(dir, "ulimit -f 1; "));
   ASSERT_TRUE(tmux.started());
   ASSERT_TRUE(tmux.wait_for_text("10Exit")) << tmux.capture();
   tmux.send_text("x");
@@ -283,9 +319,7 @@ TEST(Saving, AFullDiskKeepsTheOldFileAndTheEditorStays) {
   ASSERT_TRUE(tmux.wait_for_text(" File changes will not be saved, continue quitting (Y or N)?"))
       << tmux.capture();
   tmux.send_text("y");
-  ASSERT_TRUE(tmux.wait_until([&](const std::vector<std::string>&) {
-    return dir.read("status.txt") == "0\n";
-  })) << tmux.capture();
+  ASSERT_TRUE(ended_with_code_0(tmux, dir)) << tmux.capture();
   EXPECT_EQ(dir.read("notes.txt"), old_text);
 }
 
