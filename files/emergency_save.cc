@@ -26,10 +26,15 @@ char shown_name[SHOWN_SIZE];
 char shown_copy[SHOWN_SIZE];
 char report[2 * SHOWN_SIZE + 64];
 
-// Appends text at *at when it fits; false (and nothing more) when not.
-bool append(char* area, int size, int* at, const char* text) {
+int length_of(const char* text) {
   int n = 0;
   while (text[n] != 0) ++n;
+  return n;
+}
+
+// Appends text at *at when it fits; false (and nothing more) when not.
+bool append(char* area, int size, int* at, const char* text) {
+  int n = length_of(text);
   if (*at + n >= size) return false;
   for (int i = 0; i < n; ++i) area[*at + i] = text[i];
   *at += n;
@@ -58,27 +63,33 @@ const char* file_part(const char* name) {
   return part;
 }
 
-// candidate = the place's directory, the name, ".save" and, after the
-// first try, ".N".
+// candidate = the place's directory, then the name's file part with
+// ".save" and, after the first try, ".N" (shortened where the file system
+// would refuse so long a name).
 bool compose(int place, const char* name, int suffix) {
   int at = 0;
   candidate[0] = 0;
+  const char* part = file_part(name);
   bool ok = true;
   if (place == 0) {
-    ok = append(candidate, NAME_SIZE, &at, name);
+    for (; name + at < part; ++at) candidate[at] = name[at];
+    candidate[at] = 0;
   } else {
     const char* directory = place == 1 ? dos_home_directory() : TEMPORARY_DIRECTORY;
     if (directory == nullptr || directory[0] == 0) return false;
     ok = append(candidate, NAME_SIZE, &at, directory) &&
-         append(candidate, NAME_SIZE, &at, "/") &&
-         append(candidate, NAME_SIZE, &at, file_part(name));
+         append(candidate, NAME_SIZE, &at, "/");
   }
-  ok = ok && append(candidate, NAME_SIZE, &at, SAVE_EXTENSION);
+  char extension[sizeof(SAVE_EXTENSION) + 12];
+  int extension_at = 0;
+  extension[0] = 0;
+  ok = ok && append(extension, sizeof(extension), &extension_at, SAVE_EXTENSION);
   if (ok && suffix > 0) {
-    ok = append(candidate, NAME_SIZE, &at, ".") &&
-         append_number(candidate, NAME_SIZE, &at, suffix);
+    ok = append(extension, sizeof(extension), &extension_at, ".") &&
+         append_number(extension, sizeof(extension), &extension_at, suffix);
   }
-  return ok;
+  return ok && dos_derived_file_part(part, static_cast<size_t>(length_of(part)), extension,
+                                     candidate + at, static_cast<size_t>(NAME_SIZE - at));
 }
 
 bool write_piece(void* context, const uint8_t* bytes, uint32_t count) {

@@ -23,6 +23,24 @@ constexpr uint8_t OPEN_READ_WRITE = 0x02;
 
 // Longest host path the editor keeps, without its terminator.
 constexpr int HOST_PATH_MAX = 4095;
+// Longest file part (what follows the last '/') the host's file systems
+// take: NAME_MAX of the common Linux ones.
+constexpr int HOST_FILE_PART_MAX = 255;
+// Width of the mark that stands for the cut end of a shortened file part:
+// '~' and eight hex digits.
+constexpr int DERIVED_MARK_WIDTH = 9;
+
+// The file part of a file made beside another one (a scratch file, a
+// backup, a rescue copy): the first keep bytes of part (the other file's
+// whole file part; a keep beyond its end takes all of it), then extension.
+// Where that would be longer than HOST_FILE_PART_MAX, as much of the front
+// as fits (never half a UTF-8 character) is followed by '~' and eight hex
+// digits of a hash of all of part, then extension, so that two long names
+// with the same beginning still get different names. A pure function that
+// allocates nothing (it serves signal handlers too); false when out's size
+// bytes cannot hold the result.
+bool dos_derived_file_part(const char* part, size_t keep, const char* extension, char* out,
+                           size_t size);
 
 uint16_t dos_open(const char* name, uint8_t mode, int* handle);
 uint16_t dos_read(int handle, void* area, uint16_t count, uint16_t* done);

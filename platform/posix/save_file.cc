@@ -85,6 +85,18 @@ bool directory_of(const char* path, char* out, size_t size) {
 
 bool same_name(const char* a, const char* b) { return strcmp(a, b) == 0; }
 
+constexpr size_t WHOLE_PART = SIZE_MAX;
+
+// out = path's directory part, then a file part made of the first keep
+// bytes of path's (WHOLE_PART: all of it) and extension, shortened where
+// the file system would refuse it.
+bool derived_name(const char* path, size_t keep, const char* extension, char* out, size_t size) {
+  size_t at = file_part_at(path);
+  if (at >= size) return false;
+  memcpy(out, path, at);
+  return dos_derived_file_part(path + at, keep, extension, out + at, size - at);
+}
+
 // Appends '$' until the name differs from both others.
 bool make_distinct(char* name, size_t size, const char* a, const char* b) {
   while (same_name(name, a) || same_name(name, b)) {
@@ -221,7 +233,9 @@ bool links_refused(int error) {
 // only once the new one is complete.
 bool make_backup(const char* source, const char* backup, mode_t copy_mode, bool may_link) {
   char temporary[PATH_SIZE];
-  if (!copy_string(temporary, sizeof(temporary), backup, SCRATCH_EXTENSION)) return false;
+  if (!derived_name(backup, WHOLE_PART, SCRATCH_EXTENSION, temporary, sizeof(temporary))) {
+    return false;
+  }
   if (!make_distinct(temporary, sizeof(temporary), session.target, session.scratch)) return false;
   remove_file(temporary);
   crash_point();
@@ -518,17 +532,17 @@ bool side_name(const char* path, const char* extension, char* out, size_t size) 
   size_t stem = at;
   while (path[stem] == '.') ++stem;  // leading dots belong to the name
   while (path[stem] != 0 && path[stem] != '.') ++stem;
-  size_t extension_length = strlen(extension);
-  if (stem + extension_length >= size) return false;
-  memcpy(out, path, stem);
-  memcpy(out + stem, extension, extension_length + 1);
-  return true;
+  return derived_name(path, stem - at, extension, out, size);
 }
 
 bool scratch_name(const char* path, char* out, size_t size) {
   if (!side_name(path, SCRATCH_EXTENSION, out, size)) return false;
   if (!same_name(out, path)) return true;
-  return copy_string(out, size, path, SCRATCH_EXTENSION);
+  // A name that is already someone's scratch name: the whole of it, once
+  // more with the extension. Should even that come back as path (a name
+  // built to be its own shortened form), there is no safe scratch name.
+  if (!derived_name(path, WHOLE_PART, SCRATCH_EXTENSION, out, size)) return false;
+  return !same_name(out, path);
 }
 
 uint8_t dos_save_begin(const char* name, bool keep_backup, uint32_t size) {

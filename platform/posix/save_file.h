@@ -17,7 +17,10 @@ SaveWay last_save_way();
 
 // The scratch name beside a file: the file part (after the last '/') up to
 // its first '.' (a leading '.' belongs to the name) followed by the
-// extension, e.g. ".$$$" or ".BAK". False when the result does not fit.
+// extension, e.g. ".$$$" or ".BAK"; a file part too long for the file
+// system is shortened by dos_derived_file_part. False when the result does
+// not fit.
 bool side_name(const char* path, const char* extension, char* out, size_t size);
-// The scratch name for saving path: never path itself.
+// The scratch name for saving path: never path itself (false when there
+// is none).
 bool scratch_name(const char* path, char* out, size_t size);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "files/buffers.h"
+#include "platform/dos.h"
 #include "platform/posix/faults.h"
 #include "platform/virtual/virtual_host.h"
 #include "tests/harness/harness.h"
@@ -119,6 +120,44 @@ TEST(EmergencySave, EveryModifiedBufferIsSavedAndNamedOnALineOfItsOwn) {
   size_t lines = 0;
   for (char c : r.err) lines += c == '\n';
   EXPECT_EQ(lines, 2u) << r.err;
+}
+
+// The rescue copies of a file whose name is at the file system's limit
+// stand beside it under shortened names, numbered when taken, and the
+// message names them.
+TEST(EmergencySave, AFileNameAtTheLimitGetsAShortenedCopyBesideIt) {
+  const std::string long_names[] = {
+      std::string(255, 'n'),
+      "." + std::string(254, 'd'),
+      std::string(251, 't') + ".txt",
+  };
+  for (const std::string& name : long_names) {
+    for (bool taken : {false, true}) {
+      SCOPED_TRACE(name.substr(0, 4) + (taken ? ", the first name taken" : ""));
+      char first[256], second[256];
+      ASSERT_TRUE(dos_derived_file_part(name.c_str(), name.size(), ".save", first, sizeof(first)));
+      ASSERT_TRUE(
+          dos_derived_file_part(name.c_str(), name.size(), ".save.1", second, sizeof(second)));
+      RunSpec spec;
+      spec.args = {name};
+      spec.files = {{name, "old\r\n"}};
+      if (taken) spec.files.push_back({first, "earlier"});
+      spec.keys = "new " + kHangUp;
+      RunResult r = run_editor(spec);
+      EXPECT_TRUE(r.hung_up);
+      const std::string rescue = taken ? second : first;
+      EXPECT_LE(rescue.size(), 255u);
+      EXPECT_EQ(rescue.substr(0, 200), name.substr(0, 200));
+      EXPECT_EQ(r.file(rescue), "new old\r\n");
+      EXPECT_EQ(mode_of(r.dir + "/" + rescue) & 0777, 0600u);
+      EXPECT_EQ(r.file(name), "old\r\n");
+      if (taken) {
+        EXPECT_EQ(r.file(first), "earlier");
+      }
+      EXPECT_NE(r.err.find(rescue), std::string::npos) << r.err;
+      EXPECT_EQ(r.err.find("could not"), std::string::npos) << r.err;
+    }
+  }
 }
 
 TEST(EmergencySave, WhenNeitherBesideNorHomeTakesItTmpDoes) {

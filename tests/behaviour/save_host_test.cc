@@ -361,6 +361,60 @@ TEST(SaveHost, ADirectorysDefaultAclIsNotAddedToTheFile) {
   EXPECT_EQ(stat_of(dir / "notes.txt").st_mode & 07777, 0640u);
 }
 
+
+std::vector<std::string> names_in(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string());
+  }
+  return names;
+}
+
+bool ends_with(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// A file part at the file system's limit: its scratch name and backup are
+// shortened beside it, by either way of saving, and nothing is left over.
+TEST(SaveHost, AFileNameAtTheLimitIsSavedWithShortenedScratchAndBackupNames) {
+  const std::string long_names[] = {
+      std::string(255, 'n'),
+      "." + std::string(254, 'd'),
+      std::string(250, 'r') + "\xc3\xa9.md",  // the stem is 252 bytes
+  };
+  for (const std::string& name : long_names) {
+    for (bool in_place : {false, true}) {
+      for (bool backup : {false, true}) {
+        SCOPED_TRACE(name.substr(0, 4) + (in_place ? " in place" : " replaced") +
+                     (backup ? " with /B" : ""));
+        TempDir dir;
+        write_file(dir / name, kOld);
+        if (in_place) {
+          ASSERT_EQ(link((dir / name).c_str(), (dir / "b").c_str()), 0);
+        }
+        std::vector<std::string> args = {dir / name};
+        if (backup) args.insert(args.begin(), "-b");
+        RunResult r = save_through_editor(args);
+        EXPECT_TRUE(r.ended) << status_message(r);
+        EXPECT_EQ(last_save_way(), in_place ? SaveWay::IN_PLACE : SaveWay::REPLACE);
+        EXPECT_EQ(read_file(dir / name), kNew);
+        std::vector<std::string> backups;
+        for (const std::string& file : names_in(dir.path)) {
+          if (file == name || file == "b") continue;
+          EXPECT_TRUE(ends_with(file, ".BAK")) << "left over: " << file;
+          backups.push_back(file);
+        }
+        ASSERT_EQ(backups.size(), backup ? 1u : 0u);
+        if (backup) {
+          EXPECT_LE(backups[0].size(), 255u);
+          EXPECT_EQ(backups[0].substr(0, 200), name.substr(0, 200));
+          EXPECT_EQ(read_file(dir / backups[0]), kOld);
+        }
+      }
+    }
+  }
+}
+
 TEST(SaveHost, ADeviceIsWrittenInPlaceNeverReplaced) {
   RunSpec spec;
   spec.args = {"/dev/null"};

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/dos.h"
 #include "platform/posix/save_file.h"
 
 namespace {
@@ -50,6 +51,41 @@ TEST(SaveNames, ANameThatDoesNotFitIsRefused) {
   EXPECT_TRUE(side_name("ABC.TXT", ".$$$", out, sizeof(out)));
   EXPECT_STREQ(out, "ABC.$$$");
   EXPECT_FALSE(scratch_name("AB.$$$", out, sizeof(out)));  // AB.$$$.$$$ is too long
+}
+
+// A file part near the file system's limit: the scratch and backup names
+// are shortened in the same directory, keeping the name's front; the
+// whole of a long NAME.$$$ gets a scratch name of its own.
+TEST(SaveNames, ALongFilePartIsShortenedInItsOwnDirectory) {
+  struct LongCase {
+    std::string file_part;
+    size_t stem;  // bytes of the file part the derived names start from
+  } cases[] = {
+      {std::string(255, 'n'), 255},
+      {"." + std::string(254, 'd'), 255},
+      {std::string(252, 's') + ".md", 252},
+      {std::string(251, 'x') + ".$$$", 255},
+  };
+  for (const LongCase& c : cases) {
+    const std::string path = "some.dir/" + c.file_part;
+    SCOPED_TRACE(c.file_part.substr(0, 8) + "... " + std::to_string(c.file_part.size()));
+    static char out[4096], expected[256];
+    ASSERT_TRUE(scratch_name(path.c_str(), out, sizeof(out)));
+    ASSERT_TRUE(dos_derived_file_part(c.file_part.c_str(), c.stem, ".$$$", expected,
+                                      sizeof(expected)));
+    EXPECT_EQ(std::string(out), "some.dir/" + std::string(expected));
+    EXPECT_NE(std::string(out), path);
+    EXPECT_LE(std::string(expected).size(), 255u);
+    ASSERT_TRUE(side_name(path.c_str(), ".BAK", out, sizeof(out)));
+    EXPECT_EQ(std::string(out).substr(0, 9 + 200), path.substr(0, 9 + 200));
+    EXPECT_EQ(std::string(out).substr(std::string(out).size() - 4), ".BAK");
+    EXPECT_LE(std::string(out).size(), 9u + 255u);
+  }
+  // Fitting exactly is not shortened.
+  char out[512];
+  const std::string fits = std::string(251, 'f') + ".txt";
+  ASSERT_TRUE(side_name(fits.c_str(), ".BAK", out, sizeof(out)));
+  EXPECT_EQ(std::string(out), std::string(251, 'f') + ".BAK");
 }
 
 }  // namespace
