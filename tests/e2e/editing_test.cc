@@ -60,8 +60,9 @@ TEST(Editing, TypingWrapsAtTheWidthAndSavesTheLineBreaks) {
   TempDir dir;
   PtyTerminal t(open_in(dir, {"/W20", "/D", "wrap.txt"}));
   ASSERT_TRUE(t.wait_for_text("Press Alt-F1")) << where(t);
-  // A new file with /D: its breaks are CR LF. "foxe" reaches column 19: the word goes down with the cursor. The
-  // blank after "the" reaches it too: the line breaks after that blank.
+  // A new file with /D: its breaks are CR LF. "foxe" reaches column 19:
+  // the word goes down with the cursor. The blank after "the" reaches it
+  // too: the line breaks after that blank.
   // The last line has no line break: the end marker follows it.
   t.type("the quick brown foxes jump over the lazy dog");
   ASSERT_TRUE(wait_for_screen(t, {2, 8},
