@@ -572,9 +572,12 @@ void emit_update(Emitter& e, const Update& u, const Plan& plan) {
     move_to(e, 0, 0, nullptr);
     e.put("\x1b[J");
   }
-  if (plan.shift != 0) scroll_window(e, u, plan);
+  // The rows above a scroll are not moved by it: they are drawn first,
+  // which leaves the cursor just above the scroll's first row.
+  int scroll_at = plan.shift != 0 ? plan.from_row : -1;
   int32_t old[RENDER_MAX_COLUMNS];
   for (int r = 0; r < e.rows; ++r) {
+    if (r == scroll_at) scroll_window(e, u, plan);
     bool known = old_row(u, plan, r, old);
     emit_row(e, r, old, known, u.next + r * e.columns);
   }
