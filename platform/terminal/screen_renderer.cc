@@ -523,28 +523,33 @@ void set_region(Emitter& e, int bottom) {
   e.at.col = 0;
 }
 
+// Terminals keep a copy of every line that a scroll or a line delete
+// takes off the screen's top row (xterm when the region starts there or
+// the cursor stands there, libvterm likewise; tmux for a scroll), so the
+// window is never scrolled up from its first row: find_scroll leaves that
+// row out and it is written afresh. Lines coming in at the top feed no
+// history, so a scroll down may use the whole window.
 void scroll_window(Emitter& e, const Update& u, const Plan& plan) {
   int w = u.window_rows;
   if (e.at.region_bottom != w - 1) set_region(e, w - 1);
   set_pen(e, DEFAULT_ATTR);  // new lines take the pen's background on some terminals
-  int n = plan.shift > 0 ? plan.shift : -plan.shift;
+  bool up = plan.shift > 0;
+  int n = up ? plan.shift : -plan.shift;
   int keep_col = e.at.col >= 0 && e.at.col < e.columns ? e.at.col : 0;
   char seq[16];
-  auto by_sequence = [&](Emitter& x) {
-    x.put(seq, static_cast<size_t>(csi_count(seq, n, plan.shift > 0 ? 'S' : 'T')));
-  };
   auto by_lines = [&](Emitter& x) {
     move_to(x, plan.from_row, 0, nullptr);
-    x.put(seq, static_cast<size_t>(csi_count(seq, n, plan.shift > 0 ? 'M' : 'L')));
+    x.put(seq, static_cast<size_t>(csi_count(seq, n, up ? 'M' : 'L')));
     x.at.col = 0;
   };
+  auto by_sequence = [&](Emitter& x) { x.put(seq, static_cast<size_t>(csi_count(seq, n, 'T'))); };
   auto by_index = [&](Emitter& x) {
-    move_to(x, plan.shift > 0 ? w - 1 : 0, keep_col, nullptr);
-    for (int i = 0; i < n; ++i) x.put(plan.shift > 0 ? "\n" : "\x1bM");
+    move_to(x, 0, keep_col, nullptr);
+    for (int i = 0; i < n; ++i) x.put("\x1bM");
   };
   size_t best = cost_of(e, by_lines);
   int choice = 0;
-  if (plan.from_row == 0) {
+  if (!up && plan.from_row == 0) {
     if (e.caps->scroll_sequences) {
       size_t c = cost_of(e, by_sequence);
       if (c < best) best = c, choice = 1;
@@ -567,9 +572,12 @@ void emit_update(Emitter& e, const Update& u, const Plan& plan) {
     move_to(e, 0, 0, nullptr);
     e.put("\x1b[J");
   }
-  if (plan.shift != 0) scroll_window(e, u, plan);
+  // The rows above a scroll are not moved by it: they are drawn first,
+  // which leaves the cursor just above the scroll's first row.
+  int scroll_at = plan.shift != 0 ? plan.from_row : -1;
   int32_t old[RENDER_MAX_COLUMNS];
   for (int r = 0; r < e.rows; ++r) {
+    if (r == scroll_at) scroll_window(e, u, plan);
     bool known = old_row(u, plan, r, old);
     emit_row(e, r, old, known, u.next + r * e.columns);
   }
@@ -617,14 +625,17 @@ Plan find_scroll(const Update& u) {
     if (first < 0 && !same[r]) first = r;
   }
   if (first < 0) return none;
+  // Up, the window's first row stays where it is (see scroll_window).
+  int first_up = first > 0 ? first : 1;
   Plan best;
   int best_score = 0;
-  for (int shift = -(w - 1 - first); shift <= w - 1 - first; ++shift) {
+  for (int shift = -(w - 1 - first); shift <= w - 1 - first_up; ++shift) {
     if (shift == 0) continue;
+    int from = shift > 0 ? first_up : first;
     int score = 0;
-    for (int r = first; r < w; ++r) {
+    for (int r = from; r < w; ++r) {
       int source = r + shift;
-      if (shift < 0 && r < first - shift) source = -1;
+      if (shift < 0 && r < from - shift) source = -1;
       if (source >= w) source = -1;
       if (source >= 0 && s.row_known[source] && next_hash[r] == shown_hash[source]) score += weight[r];
       if (same[r]) score -= weight[r];
@@ -632,7 +643,7 @@ Plan find_scroll(const Update& u) {
     if (score > best_score) {
       best_score = score;
       best.shift = shift;
-      best.from_row = first;
+      best.from_row = from;
     }
   }
   return best;

@@ -458,7 +458,7 @@ TmuxSession::~TmuxSession() {
     // The pane's programs go first, by SIGKILL: killing the server hangs
     // them up, and an editor with a changed buffer would then write its
     // rescue file into a directory that is being removed.
-    std::string pid_text = tmux({"display-message", "-p", "-t", "e2e", "#{pane_pid}"});
+    std::string pid_text = display("#{pane_pid}");
     pid_t pane = static_cast<pid_t>(std::atoi(pid_text.c_str()));
     if (pane > 1) {
       kill(-pane, SIGKILL);
@@ -524,12 +524,14 @@ bool TmuxSession::wait_for_text(const std::string& text, int timeout_ms) {
       timeout_ms);
 }
 
-bool TmuxSession::pane_dead() {
-  return tmux({"display-message", "-p", "-t", "e2e", "#{pane_dead}"}).substr(0, 1) == "1";
+std::string TmuxSession::display(const std::string& format) {
+  return tmux({"display-message", "-p", "-t", "e2e", format});
 }
 
+bool TmuxSession::pane_dead() { return display("#{pane_dead}").substr(0, 1) == "1"; }
+
 std::pair<int, int> TmuxSession::cursor() {
-  std::string text = tmux({"display-message", "-p", "-t", "e2e", "#{cursor_y} #{cursor_x}"});
+  std::string text = display("#{cursor_y} #{cursor_x}");
   int row = -1, col = -1;
   if (sscanf(text.c_str(), "%d %d", &row, &col) != 2) return {-1, -1};
   return {row, col};

@@ -163,6 +163,8 @@ class TmuxSession {
   bool wait_for_text(const std::string& text, int timeout_ms = DEFAULT_TIMEOUT_MS);
   bool pane_dead();
   std::pair<int, int> cursor();  // row, column
+  // A tmux format (#{history_size}, ...) expanded for the pane.
+  std::string display(const std::string& format);
 
  private:
   std::string tmux(const std::vector<std::string>& args, int* status = nullptr);

@@ -184,6 +184,16 @@ struct Screen {
     return last;
   }
 
+  // The start-up's take-over of a terminal with lines_in_use lines of the user's.
+  void take_over(int lines_in_use) {
+    std::string bytes;
+    uint8_t small[256];
+    ByteSink sink{small, sizeof small, 0, 0, collect, &bytes};
+    renderer_take_over(*state, lines_in_use, sink);
+    collect(&bytes, small, sink.length);
+    emu.feed(bytes);
+  }
+
   // Every cell, the cursor and its visibility as the picture has them.
   ::testing::AssertionResult shows(const Picture& p) const {
     for (int r = 0; r < p.rows; ++r)
@@ -249,16 +259,57 @@ TEST(Renderer, TakeOverMovesTheUsersLinesIntoTheScrollback) {
   for (const Case& k : cases) {
     Screen s(25, 80);
     s.emu.feed("\x1b[Hone\r\ntwo\r\nthree");
-    std::string bytes;
-    uint8_t buffer[256];
-    ByteSink sink{buffer, sizeof buffer, 0, 0, collect, &bytes};
-    renderer_take_over(*s.state, k.lines_in_use, sink);
-    collect(&bytes, buffer, sink.length);
-    s.emu.feed(bytes);
+    s.take_over(k.lines_in_use);
     EXPECT_EQ(s.emu.lines_pushed, k.pushed) << k.lines_in_use;
     Picture p = editor_screen(25, 80, 1);
     s.update(p);
     EXPECT_TRUE(s.shows(p)) << k.lines_in_use;
+  }
+}
+
+// Terminals keep in their history what a scroll takes off the screen's
+// top row. Scrolling the window, whichever way the renderer draws it,
+// must leave none of the editor's rows there; only the take-over puts
+// the user's own lines there, on purpose.
+TEST(Renderer, ScrollingTheWindowPushesNothingIntoTheScrollback) {
+  struct Case {
+    const char* name;
+    int shift;     // lines the text moves up (negative: down) at each step
+    int from_row;  // the window's rows above it stay
+    bool cheap;    // drawn as a scroll, at well under a redraw's cost
+  } cases[] = {
+      {"one up", 1, 0, true},           {"three up", 3, 0, true},    {"a page up", 17, 0, false},
+      {"one down", -1, 0, true},        {"three down", -3, 0, true}, {"a page down", -17, 0, false},
+      {"one up below row 5", 1, 5, true}, {"two down below row 5", -2, 5, true},
+  };
+  for (bool sequences : {true, false}) {
+    for (const Case& k : cases) {
+      std::string name = std::string(k.name) + (sequences ? "" : ", no scroll sequences");
+      Screen s(25, 80);
+      s.caps.scroll_sequences = sequences;
+      s.emu.feed("\x1b[Hone\r\ntwo\r\nthree");
+      s.take_over(3);
+      ASSERT_EQ(s.emu.lines_pushed, 3) << name;
+      int first_line = 100;
+      Picture p = editor_screen(25, 80, first_line);
+      p.cursor_row = 10;
+      size_t redraw = s.update(p).size();
+      for (int step = 0; step < 3; ++step) {
+        first_line += k.shift;
+        Picture q = editor_screen(25, 80, first_line);
+        for (int r = 0; r < k.from_row; ++r)
+          for (int c = 0; c < 80; ++c) q.ch(r, c) = p.ch(r, c);
+        q.cursor_row = 10;
+        std::string out = s.update(q);
+        EXPECT_TRUE(s.shows(q)) << name << " step " << step;
+        EXPECT_EQ(s.emu.lines_pushed, 3) << name << " step " << step << ": "
+                                         << ::testing::PrintToString(out);
+        if (k.cheap) {
+          EXPECT_LT(out.size() * 4, redraw) << name << " step " << step;
+        }
+        p = q;
+      }
+    }
   }
 }
 
@@ -391,13 +442,18 @@ TEST(Renderer, OneLineScrollCostsTheNewLineAndAFewBytes) {
       q.cursor_col = 4;
       std::string out = s.update(q);
       EXPECT_TRUE(s.shows(q)) << up << " " << step;
-      int new_row = up ? 22 : 0;
-      size_t text = 0;
-      for (int c = 0; c < 80; ++c)
-        if (q.ch(new_row, c) != ' ') text = static_cast<size_t>(c) + 1;
-      // The first scroll also sets the scroll region.
-      EXPECT_LE(out.size(), text + (step == 0 ? 20 : 12)) << up << " " << step << ": "
-                                                          << ::testing::PrintToString(out);
+      auto text_of = [&](int row) {
+        size_t text = 0;
+        for (int c = 0; c < 80; ++c)
+          if (q.ch(row, c) != ' ') text = static_cast<size_t>(c) + 1;
+        return text;
+      };
+      // The new line; going up, the top row is written afresh too, as
+      // nothing is scrolled off the top of the screen. The first scroll
+      // also sets the scroll region.
+      size_t text = up ? text_of(22) + text_of(0) : text_of(0);
+      size_t extra = (step == 0 ? 20 : 12) + (up ? 10 : 0);
+      EXPECT_LE(out.size(), text + extra) << up << " " << step << ": " << ::testing::PrintToString(out);
     }
   }
 }
@@ -645,6 +701,9 @@ TEST(Renderer, RandomEditsAlwaysShowTheFrame) {
         s.update(p, rng() % 50 == 0);
         ASSERT_TRUE(s.shows(p)) << "colour " << colour << " seed " << seed << " step " << step << " bytes "
                                 << ::testing::PrintToString(s.last);
+        // Nor does any update leave a row in the terminal's history.
+        ASSERT_EQ(s.emu.lines_pushed, 0) << "colour " << colour << " seed " << seed << " step " << step
+                                         << " bytes " << ::testing::PrintToString(s.last);
       }
     }
   }
