@@ -7,6 +7,9 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <csignal>
+#include <cstdlib>
+
 #include <string>
 #include <vector>
 
@@ -164,6 +167,34 @@ TEST(LinuxFiles, TwoQuickPastesBothArriveOnce) {
   ASSERT_TRUE(t.wait_for_row(0, "abfirst secondc ")) << where(t);
   exit_and_wait(t);
   EXPECT_EQ(dir.read("notes.txt"), "abfirst secondc\n");
+}
+
+// A name made to set the terminal's title: the rescue report after a
+// hang-up names it escaped, so the title stays as it was.
+TEST(LinuxFiles, ANameNeverSpeaksToTheTerminal) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  const std::string name = "n\x1b]2;owned\x07.txt";
+  dir.write(name, "old\n");
+  TmuxOptions options;
+  options.dir = dir.path();
+  options.command = std::string("sh -c 'echo $$ > kovra.pid; exec \"$0\" \"$1\"' '") + kovra_binary() +
+                    "' \"$(printf 'n\\033]2;owned\\007.txt')\"; echo $? > status.txt; exec sleep 600";
+  TmuxSession tmux(options);
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(tmux.wait_for_text("10Exit")) << tmux.capture();
+  const std::string title = tmux.display("#{pane_title}");
+  tmux.send_text("x");
+  ASSERT_TRUE(tmux.wait_for_text("xold")) << tmux.capture();
+  pid_t pid = static_cast<pid_t>(std::atoi(dir.read("kovra.pid").c_str()));
+  ASSERT_GT(pid, 0);
+  kill(pid, SIGHUP);
+  ASSERT_TRUE(tmux.wait_for_text("unsaved edits written to")) << tmux.capture();
+  ASSERT_TRUE(tmux.wait_until([&](const std::vector<std::string>&) { return dir.exists("status.txt"); }));
+  EXPECT_EQ(dir.read(name + ".save"), "xold\n");
+  EXPECT_TRUE(contains(tmux.capture(), "n\\033]2;owned\\007.txt")) << tmux.capture();
+  EXPECT_EQ(tmux.display("#{pane_title}"), title);
+  EXPECT_NE(tmux.display("#{pane_title}").find("owned"), 0u);
 }
 
 }  // namespace
