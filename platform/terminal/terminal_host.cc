@@ -218,6 +218,11 @@ void install_signal_handlers() {
   action.sa_handler = on_crash;
   action.sa_flags = SA_RESETHAND | SA_ONSTACK | SA_NODEFER;
   for (int sig : CRASH_SIGNALS) sigaction(sig, &action, nullptr);
+  // A pipe whose reader goes away in the middle of a save fails that
+  // write (EPIPE), which the save reports; the signal would end the editor.
+  action.sa_handler = SIG_IGN;
+  action.sa_flags = 0;
+  sigaction(SIGPIPE, &action, nullptr);
 }
 
 // ---- Output ----
