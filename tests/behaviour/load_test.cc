@@ -145,7 +145,8 @@ TEST(Load, ASocketIsAnInvalidName) {
 void expect_loaded(const RunResult& r, const Loaded& loaded, const std::string& text) {
   ASSERT_TRUE(loaded.seen);
   EXPECT_FALSE(r.ended);
-  EXPECT_EQ(loaded.text, text);
+  // Compared whole but reported by size: the texts run to 64 KB.
+  EXPECT_TRUE(loaded.text == text) << loaded.text.size() << " bytes, not " << text.size();
   EXPECT_FALSE(loaded.modified);
   EXPECT_EQ(r.handles_open, 0);
 }
@@ -168,8 +169,8 @@ struct PipeCase {
 
 class PipeText : public testing::TestWithParam<PipeCase> {};
 
-// The writer gets the pipe only once the editor opens it, so the editor
-// must wait in its reads for the bytes until the writer closes.
+// The writer is there before the editor, so the editor must wait in its
+// reads for the bytes until the writer closes.
 TEST_P(PipeText, IsReadToItsEnd) {
   TempDir dir;
   ASSERT_TRUE(make_fifo(dir / "p"));

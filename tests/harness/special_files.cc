@@ -1,7 +1,6 @@
 #include "tests/harness/special_files.h"
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -46,34 +45,36 @@ BoundSocket::~BoundSocket() {
   if (fd_ >= 0) close(fd_);
 }
 
-PipeWriter::PipeWriter(const std::string& path, const std::string& bytes)
-    : path_(path), bytes_(bytes), thread_([this] {
-        // A reader that stops early must not end the test binary: the
-        // signal stays pending on this thread and goes with it.
-        sigset_t pipe_signal;
-        sigemptyset(&pipe_signal);
-        sigaddset(&pipe_signal, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
-        int fd = open(path_.c_str(), O_WRONLY | O_CLOEXEC);
-        if (fd < 0) return;
-        size_t done = 0;
-        while (done < bytes_.size()) {
-          ssize_t n = write(fd, bytes_.data() + done, bytes_.size() - done);
-          if (n < 0 && errno == EINTR) continue;
-          if (n <= 0) break;
-          done += static_cast<size_t>(n);
-        }
-        close(fd);
-      }) {}
+PipeWriter::PipeWriter(const std::string& path, const std::string& bytes) : bytes_(bytes) {
+  // The pipe is held open for reading first, so that the writer is in
+  // place before the editor opens it and no write ever meets a pipe
+  // without a reader.
+  hold_ = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  int fd = hold_ < 0 ? -1 : open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0 || fcntl(fd, F_SETFL, 0) != 0) {
+    ADD_FAILURE() << "cannot write into " << path << ": " << std::strerror(errno);
+    if (fd >= 0) close(fd);
+    return;
+  }
+  thread_ = std::thread([this, fd] {
+    size_t done = 0;
+    while (done < bytes_.size()) {
+      ssize_t n = write(fd, bytes_.data() + done, bytes_.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    close(fd);
+  });
+}
 
 PipeWriter::~PipeWriter() {
-  // Read what is left to the writer's end, so that it can finish.
-  int release = open(path_.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (release >= 0 && fcntl(release, F_SETFL, 0) == 0) {
+  // What the editor left unread goes, so that the writer can finish.
+  if (hold_ >= 0 && fcntl(hold_, F_SETFL, 0) == 0) {
     char discard[4096];
-    while (read(release, discard, sizeof discard) > 0) {
+    while (read(hold_, discard, sizeof discard) > 0) {
     }
   }
-  thread_.join();
-  if (release >= 0) close(release);
+  if (thread_.joinable()) thread_.join();
+  if (hold_ >= 0) close(hold_);
 }

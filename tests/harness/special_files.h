@@ -32,9 +32,9 @@ class BoundSocket {
   bool bound_ = false;
 };
 
-// Another program writing into a named pipe: it waits for a reader, writes
-// the bytes and closes. At the end a writer still waiting for a reader
-// (the editor never opened the pipe) is let go.
+// Another program writing into a named pipe, as `printf ... > p &` does:
+// it has the pipe open before the editor opens it, writes the bytes and
+// closes.
 class PipeWriter {
  public:
   PipeWriter(const std::string& path, const std::string& bytes);
@@ -43,7 +43,7 @@ class PipeWriter {
   PipeWriter& operator=(const PipeWriter&) = delete;
 
  private:
-  std::string path_;
   std::string bytes_;
+  int hold_ = -1;
   std::thread thread_;
 };
