@@ -80,14 +80,25 @@ unsigned short dos_error_for(int error, const char* name) {
 uint16_t dos_open(const char* name, uint8_t mode, int* handle) {
   *handle = -1;
   if (fault_fires(FAULT_OPEN)) return DOS_ACCESS_DENIED;
-  int flags = (mode == OPEN_READ_WRITE ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY;
+  // The open itself never waits: a named pipe with no writer would
+  // otherwise hold the editor before its first screen.
+  int flags = (mode == OPEN_READ_WRITE ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
   int fd = open_retrying(name, flags, 0);
   if (fd < 0) return dos_error_for(errno, name);
-  // A directory opens for reading on POSIX; to DOS it is no file at all.
   struct stat info;
-  if (fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+  bool known = fstat(fd, &info) == 0;
+  // A directory opens for reading on POSIX; to DOS it is no file at all,
+  // and neither is a socket.
+  if (known && (S_ISDIR(info.st_mode) || S_ISSOCK(info.st_mode))) {
     close(fd);
     return DOS_ACCESS_DENIED;
+  }
+  // A pipe is read to its end, so its reads may wait for the writer's
+  // data; a character device keeps to what it has now.
+  bool device = known && S_ISCHR(info.st_mode);
+  if (!device && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0) {
+    close(fd);
+    return DOS_GENERAL_FAILURE;
   }
   track_handle(fd, true);
   *handle = fd;
@@ -109,7 +120,8 @@ uint16_t dos_create_new(const char* name, int* handle) {
 }
 
 // Fills the request unless the file ends first, so a short count always
-// means the end of the file, also on pipes and slow devices.
+// means the end of the file, also on pipes and slow devices. A device
+// opened without waiting ends where it has nothing more to give now.
 uint16_t dos_read(int handle, void* area, uint16_t count, uint16_t* done) {
   *done = 0;
   if (fault_fires(FAULT_READ)) return DOS_GENERAL_FAILURE;
@@ -119,6 +131,7 @@ uint16_t dos_read(int handle, void* area, uint16_t count, uint16_t* done) {
     ssize_t n = read(handle, at + total, count - total);
     if (n < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN) break;
       *done = static_cast<uint16_t>(total);
       return dos_error_for(errno, nullptr);
     }

@@ -11,10 +11,12 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "platform/dos.h"
@@ -26,6 +28,8 @@ constexpr size_t PATH_SIZE = HOST_PATH_MAX + 1;
 constexpr int MAX_LINK_HOPS = 40;
 constexpr const char SCRATCH_EXTENSION[] = ".$$$";
 constexpr const char BACKUP_EXTENSION[] = ".BAK";
+// How long a pipe or device may take no bytes before its write fails.
+constexpr int64_t STALL_LIMIT_MS = 1000;
 
 struct SaveSession {
   SaveWay way = SaveWay::NONE;
@@ -144,6 +148,33 @@ void close_quietly(int& fd) {
   fd = -1;
 }
 
+int64_t now_ms() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// One write of up to count bytes. A pipe or device opened without waiting
+// that has no room is given STALL_LIMIT_MS to take something: a reader
+// that has stopped reading must not hold the editor.
+ssize_t write_some(int fd, const uint8_t* area, size_t count, off_t offset) {
+  int64_t deadline = -1;
+  for (;;) {
+    ssize_t n = offset < 0 ? write(fd, area, count) : pwrite(fd, area, count, offset);
+    if (n >= 0) return n;
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN) return -1;
+    int64_t now = now_ms();
+    if (deadline < 0) deadline = now + STALL_LIMIT_MS;
+    if (now >= deadline) {
+      errno = EAGAIN;
+      return -1;
+    }
+    struct pollfd room = {fd, POLLOUT, 0};
+    poll(&room, 1, static_cast<int>(deadline - now));  // whatever it says, write again
+  }
+}
+
 // Writes all of count bytes at offset (or at the file position when offset
 // is negative). Returns 0, or the errno of the failure (ENOSPC for a write
 // that stopped short). Injected write faults reach only the writes of the
@@ -155,8 +186,7 @@ int write_all(int fd, const uint8_t* area, size_t count, off_t offset, bool new_
     size_t chunk = count;
     bool cut_short = new_text && fault_fires(FAULT_WRITE_SHORT);
     if (cut_short) chunk /= 2;
-    ssize_t n = offset < 0 ? write(fd, area, chunk) : pwrite(fd, area, chunk, offset);
-    if (n < 0 && errno == EINTR) continue;
+    ssize_t n = write_some(fd, area, chunk, offset);
     if (n < 0) return errno;
     if (cut_short || n == 0) return ENOSPC;
     area += n;

@@ -134,8 +134,8 @@ uint8_t alternate_stack[65536];
 const int END_SIGNALS[] = {SIGHUP,    SIGTERM, SIGQUIT, SIGINT,  SIGUSR1,   SIGUSR2, SIGALRM,
                            SIGXCPU,   SIGVTALRM, SIGPROF, SIGSYS, SIGTRAP, SIGPWR,  SIGSTKFLT,
                            SIGIO};
-// A failing write reports its error instead: a full pipe, a file past the
-// size limit (RLIMIT_FSIZE) is a full disk.
+// A failing write reports its error instead: a pipe whose reader went away
+// mid-save (EPIPE), a file past the size limit (RLIMIT_FSIZE: a full disk).
 const int IGNORED_SIGNALS[] = {SIGPIPE, SIGXFSZ};
 const int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL};
 

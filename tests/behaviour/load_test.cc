@@ -1,7 +1,11 @@
 // Loading a file into a buffer: the bytes taken, the end-of-file mark,
-// the size limit, new files, bad names, and further names on the command
-// line.
+// the size limit, new files, bad names, named pipes, sockets and devices,
+// and further names on the command line.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -10,6 +14,7 @@
 #include "startup/startup.h"
 #include "tests/harness/case_name.h"
 #include "tests/harness/harness.h"
+#include "tests/harness/special_files.h"
 #include "tests/harness/texts.h"
 
 namespace {
@@ -107,16 +112,19 @@ struct RefusedCase {
 
 class RefusedName : public testing::TestWithParam<RefusedCase> {};
 
+void expect_invalid_name(const RunResult& r) {
+  EXPECT_TRUE(r.ended);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.printed, "\r\n The filename given was invalid.\r\n" + std::string(BANNER) + "\r\n");
+  EXPECT_EQ(r.handles_open, 0);
+}
+
 TEST_P(RefusedName, IsReportedAsAnInvalidName) {
   RunSpec spec;
   spec.args = {"sub"};
   spec.files = GetParam().files;
   spec.faults = GetParam().faults;
-  RunResult r = run_editor(spec);
-  EXPECT_TRUE(r.ended);
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(r.printed, "\r\n The filename given was invalid.\r\n" + std::string(BANNER) + "\r\n");
-  EXPECT_EQ(r.handles_open, 0);
+  expect_invalid_name(run_editor(spec));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -124,6 +132,137 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(RefusedCase{"ADirectory", {{"sub/inner", "x"}}, {}},
                     RefusedCase{"OpenDenied", {{"sub", "x"}}, {{FAULT_OPEN, 1}}}),
     CaseName());
+
+TEST(Load, ASocketIsAnInvalidName) {
+  TempDir dir;
+  BoundSocket socket(dir / "sock");
+  ASSERT_TRUE(socket.bound());
+  RunSpec spec;
+  spec.args = {dir / "sock"};
+  expect_invalid_name(run_editor(spec));
+}
+
+void expect_loaded(const RunResult& r, const Loaded& loaded, const std::string& text) {
+  ASSERT_TRUE(loaded.seen);
+  EXPECT_FALSE(r.ended);
+  // Compared whole but reported by size: the texts run to 64 KB.
+  EXPECT_TRUE(loaded.text == text) << loaded.text.size() << " bytes, not " << text.size();
+  EXPECT_FALSE(loaded.modified);
+  EXPECT_EQ(r.handles_open, 0);
+}
+
+// Nobody has the pipe open for writing: there is nothing to wait for.
+TEST(Load, ANamedPipeWithoutAWriterIsAnEmptyBuffer) {
+  TempDir dir;
+  ASSERT_TRUE(make_fifo(dir / "p"));
+  RunSpec spec;
+  spec.args = {dir / "p"};
+  Loaded loaded;
+  RunResult r = run_and_look(spec, &loaded);
+  expect_loaded(r, loaded, "");
+}
+
+struct PipeCase {
+  const char* name;
+  std::string written;
+};
+
+class PipeText : public testing::TestWithParam<PipeCase> {};
+
+// The writer is there before the editor, so the editor must wait in its
+// reads for the bytes until the writer closes.
+TEST_P(PipeText, IsReadToItsEnd) {
+  TempDir dir;
+  ASSERT_TRUE(make_fifo(dir / "p"));
+  Loaded loaded;
+  RunResult r;
+  {
+    PipeWriter writer(dir / "p", GetParam().written);
+    RunSpec spec;
+    spec.args = {dir / "p"};
+    r = run_and_look(spec, &loaded);
+  }
+  expect_loaded(r, loaded, GetParam().written);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PipeText,
+                         testing::Values(PipeCase{"NothingWritten", ""},
+                                         PipeCase{"Lines", "one\r\ntwo\r\n"},
+                                         PipeCase{"Largest", filler(65533)}),
+                         CaseName());
+
+TEST(Load, APipeGivingMoreThanABufferHoldsIsTooLarge) {
+  TempDir dir;
+  ASSERT_TRUE(make_fifo(dir / "p"));
+  RunResult r;
+  {
+    PipeWriter writer(dir / "p", filler(70000));
+    RunSpec spec;
+    spec.args = {dir / "p"};
+    r = run_editor(spec);
+  }
+  EXPECT_TRUE(r.ended);
+  EXPECT_NE(r.printed.find(" This file is too large to edit."), std::string::npos) << r.printed;
+  EXPECT_EQ(r.handles_open, 0);
+}
+
+// A pseudo-terminal in raw mode: a character device whose reads would
+// wait whenever it has nothing.
+struct RawTerminal {
+  int master = -1;
+  int device = -1;
+  std::string name;
+  RawTerminal() {
+    master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
+    name = ptsname(master);
+    device = open(name.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    struct termios modes;
+    if (device < 0 || tcgetattr(device, &modes) != 0) return;
+    cfmakeraw(&modes);
+    tcsetattr(device, TCSANOW, &modes);
+  }
+  ~RawTerminal() {
+    if (device >= 0) close(device);
+    if (master >= 0) close(master);
+  }
+  // Types the bytes at the terminal and waits until the device has them.
+  bool type(const std::string& bytes) const {
+    if (write(master, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) return false;
+    for (int tries = 0; tries < 10000; ++tries) {
+      int waiting = 0;
+      if (ioctl(device, FIONREAD, &waiting) == 0 && waiting == static_cast<int>(bytes.size())) {
+        return true;
+      }
+      usleep(1000);
+    }
+    return false;
+  }
+};
+
+TEST(Load, ADeviceGivesWhatItHasNowAndNoMore) {
+  struct Case {
+    bool terminal;
+    std::string typed;
+  };
+  for (const Case& c : {Case{false, ""}, Case{true, ""}, Case{true, "one\r\ntwo"}}) {
+    SCOPED_TRACE(c.terminal ? "terminal: " + c.typed : "/dev/null");
+    RawTerminal terminal;
+    std::string name = "/dev/null";
+    if (c.terminal) {
+      ASSERT_GE(terminal.device, 0);
+      if (!c.typed.empty()) {
+        ASSERT_TRUE(terminal.type(c.typed));
+      }
+      name = terminal.name;
+    }
+    RunSpec spec;
+    spec.args = {name};
+    Loaded loaded;
+    RunResult r = run_and_look(spec, &loaded);
+    expect_loaded(r, loaded, c.typed);
+  }
+}
 
 TEST(Load, NamesKeepTheirCaseAndLengthAndLoseTheirBlanks) {
   RunSpec spec;

@@ -4,7 +4,10 @@
 // of a save. Failures that need process-wide settings (a file-size limit,
 // another user, a crash) run in a child process.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -19,11 +22,14 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 
+#include "files/buffers.h"
 #include "platform/posix/faults.h"
 #include "platform/posix/save_file.h"
 #include "platform/virtual/virtual_host.h"
 #include "tests/harness/harness.h"
+#include "tests/harness/special_files.h"
 #include "tests/harness/texts.h"
 
 namespace {
@@ -36,19 +42,6 @@ const std::string kExit = "<F10>";
 const std::string kOld = "old text\r\n";
 const std::string kNew = "new old text\r\n";
 const char kDiskFull[] = " Unable to write modified file.  The disk is full.";
-
-struct TempDir {
-  std::string path;
-  TempDir() {
-    char name[] = "/tmp/kovra-save-XXXXXX";
-    if (mkdtemp(name) != nullptr) path = name;
-  }
-  ~TempDir() {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-  }
-  std::string operator/(const std::string& name) const { return path + "/" + name; }
-};
 
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -424,6 +417,112 @@ TEST(SaveHost, ADeviceIsWrittenInPlaceNeverReplaced) {
   EXPECT_TRUE(S_ISCHR(stat_of("/dev/null").st_mode));
   EXPECT_FALSE(exists("/dev/null.$$$"));
   EXPECT_EQ(last_save_way(), SaveWay::IN_PLACE);
+}
+
+const char kWriteError[] = " An error ocurred while writing the file.";
+
+// Whether buffer 0 was modified when the keys ran out.
+std::function<void()> watch_modified(bool* modified) {
+  return [modified] {
+    store_edit_state();
+    *modified = buffer_modified(0);
+  };
+}
+
+TEST(SaveHost, APipeNobodyReadsGivesTheWriteError) {
+  TempDir dir;
+  ASSERT_TRUE(make_fifo(dir / "p"));
+  RunSpec spec;
+  spec.args = {dir / "p"};
+  spec.keys = "new " + kExit;
+  bool modified = false;
+  spec.at_key_read = watch_modified(&modified);
+  RunResult r = run_editor(spec);
+  EXPECT_FALSE(r.ended);
+  EXPECT_EQ(status_message(r), kWriteError);
+  EXPECT_EQ(r.beeps, 1);
+  EXPECT_TRUE(modified);
+  EXPECT_TRUE(S_ISFIFO(stat_of(dir / "p").st_mode));
+}
+
+constexpr int kPipeRoom = 4096;
+
+// Loads the pipe from a writer giving `text`; once the editor waits for
+// its first key, opens the pipe's reading end with one page of room and
+// hands it to reading, then types "x" and Exit. The reader is closed
+// after the run.
+RunResult save_into_pipe(const std::string& pipe, const std::string& text, bool* modified,
+                         const std::function<void(int)>& reading) {
+  int reader = -1;
+  RunResult r;
+  {
+    PipeWriter writer(pipe, text);
+    RunSpec spec;
+    spec.args = {pipe};
+    spec.keys = "x" + kExit;
+    auto watch = watch_modified(modified);
+    spec.at_key_read = [&] {
+      if (reader < 0) {
+        reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (reader >= 0 && fcntl(reader, F_SETPIPE_SZ, kPipeRoom) == kPipeRoom) reading(reader);
+      }
+      watch();
+    };
+    r = run_editor(spec);
+  }
+  if (reader >= 0) close(reader);
+  return r;
+}
+
+TEST(SaveHost, APipeWhoseReaderStopsGivesTheWriteErrorAfterAWhile) {
+  TempDir dir;
+  ASSERT_TRUE(make_fifo(dir / "p"));
+  bool modified = false;
+  bool reading = false;
+  RunResult r = save_into_pipe(dir / "p", filler(3 * kPipeRoom), &modified,
+                               [&](int) { reading = true; });
+  ASSERT_TRUE(reading);
+  EXPECT_FALSE(r.ended);
+  EXPECT_EQ(status_message(r), kWriteError);
+  EXPECT_TRUE(modified);
+}
+
+// The reader starts only once the pipe is full, so the save has to wait
+// for room, and then gets it.
+TEST(SaveHost, APipeWhoseReaderIsSlowGetsTheWholeText) {
+  TempDir dir;
+  ASSERT_TRUE(make_fifo(dir / "p"));
+  const std::string text = filler(3 * kPipeRoom);
+  std::string received;
+  std::thread drain;
+  bool modified = true;
+  RunResult r = save_into_pipe(dir / "p", text, &modified, [&](int pipe_end) {
+    // Its own handle: the pipe is read to its end after the run too.
+    int reader = dup(pipe_end);
+    drain = std::thread([reader, &received] {
+      int waiting = 0;
+      for (int tries = 0; tries < 10000 && waiting < kPipeRoom; ++tries) {
+        if (ioctl(reader, FIONREAD, &waiting) != 0 || waiting < kPipeRoom) usleep(1000);
+      }
+      char area[1024];
+      for (;;) {
+        ssize_t n = read(reader, area, sizeof area);
+        if (n > 0) {
+          received.append(area, static_cast<size_t>(n));
+        } else if (n < 0 && errno == EAGAIN) {
+          struct pollfd more = {reader, POLLIN, 0};
+          poll(&more, 1, -1);
+        } else if (n == 0 || errno != EINTR) {
+          break;
+        }
+      }
+      close(reader);
+    });
+  });
+  if (drain.joinable()) drain.join();
+  EXPECT_TRUE(r.ended) << status_message(r);
+  EXPECT_EQ(received.size(), text.size() + 1);
+  EXPECT_TRUE(received == "x" + text);
 }
 
 // A group the user does not belong to cannot be given to a new file: the

@@ -1,6 +1,6 @@
 // Loading the first file: the size limit, missing files and directories,
-// and files full of escape sequences that must reach the terminal only as
-// glyphs.
+// named pipes, and files full of escape sequences that must reach the
+// terminal only as glyphs.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -105,5 +105,39 @@ TEST(Loading, AMissingDirectoryIsAnInvalidName) {
   PtyTerminal t(open_file(dir, "no-such-dir/new.txt"));
   expect_refused_with(t, " The filename given was invalid.");
 }
+
+struct PipeCase {
+  const char* name;
+  std::string command;  // run by sh in the pane; $PROGRAM is the editor
+  std::string row0, row1;
+};
+
+class PipeInTmux : public ::testing::TestWithParam<PipeCase> {};
+
+TEST_P(PipeInTmux, ShowsTheFirstScreenWithWhatThePipeGave) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  TempDir dir;
+  TmuxOptions options;
+  options.dir = dir.path();
+  options.command = "PROGRAM='" + std::string(kovra_binary()) + "'; " + GetParam().command;
+  TmuxSession tmux(options);
+  ASSERT_TRUE(tmux.started());
+  ASSERT_TRUE(tmux.wait_for_text("10Exit")) << tmux.capture();
+  ASSERT_TRUE(tmux.wait_until([&](const std::vector<std::string>& rows) {
+    return rows.size() > 1 && starts_with(rows[0], GetParam().row0) &&
+           starts_with(rows[1], GetParam().row1);
+  })) << tmux.capture();
+  EXPECT_FALSE(tmux.pane_dead());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PipeInTmux,
+    ::testing::Values(
+        PipeCase{"NamedPipeWithoutWriter", "mkfifo p; exec \"$PROGRAM\" p", "", ""},
+        PipeCase{"ProcessSubstitution",
+                 "export PROGRAM; exec bash -c "
+                 "'exec \"$PROGRAM\" <(printf \"one\\r\\ntwo\\r\\n\")'",
+                 "one", "two"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,9 +1,11 @@
 // Saving as a new user meets it: Exit writes the file byte for byte
 // (with a backup under /B, an end mark under /E, never a scratch file
 // left behind), asks before writing an unmodified buffer, keeps the
-// file's mode, ACL, links and hard links, and refuses a read-only file or a
-// full disk while the editor stays.
+// file's mode, ACL, links and hard links, and refuses a read-only file, a
+// full disk or a pipe whose reader goes away while the editor stays.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -292,6 +294,45 @@ TEST(Saving, AnAclStaysAfterAnEditAndExit) {
   EXPECT_EQ(run_command({"getfacl", "-n", dir.file("notes.txt")}), acl);
   EXPECT_EQ(file_mode(dir.file("notes.txt")), mode);
   EXPECT_EQ(files_in(dir).count("notes.$$$"), 0u);
+}
+
+// A pipe's reader that goes away in the middle of a save: the write fails
+// with the message and the editor stays. The test holds the pipe's reading
+// end, so the text it put in waits there for the editor to load.
+TEST(Saving, APipeWhoseReaderGoesAwayGivesTheWriteError) {
+  TempDir dir;
+  const std::string pipe = dir.file("p");
+  ASSERT_EQ(mkfifo(pipe.c_str(), 0644), 0);
+  int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  std::string text;
+  while (text.size() < 12000) text += "line " + std::to_string(text.size()) + "\r\n";
+  int writer = open(pipe.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(writer, 0);
+  ASSERT_EQ(write(writer, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  close(writer);
+  PtyOptions options;
+  options.dir = dir.path();
+  options.args = {"p"};
+  PtyTerminal t(options);
+  ASSERT_TRUE(t.wait_for_row(0, "line 0")) << where(t);
+  ASSERT_TRUE(t.wait_for_text("10Exit")) << where(t);
+  // One page of room: the save fills it and waits for the reader.
+  const int room = 4096;
+  ASSERT_EQ(fcntl(reader, F_SETPIPE_SZ, room), room);
+  t.type("x");
+  ASSERT_TRUE(t.wait_for_row(0, "xline 0")) << where(t);
+  t.press_function(10);
+  // Looked at here, not through the screen: the editor draws nothing
+  // while it waits for room.
+  int waiting = 0;
+  for (int tries = 0; tries < 5000 && waiting < room; ++tries) {
+    if (ioctl(reader, FIONREAD, &waiting) != 0 || waiting < room) usleep(1000);
+  }
+  ASSERT_EQ(waiting, room);
+  close(reader);
+  ASSERT_TRUE(t.wait_for_row(STATUS, " An error ocurred while writing the file.")) << where(t);
+  EXPECT_FALSE(t.exited());
 }
 
 // A disk that fills up, made for real with a file-size limit. SIGXFSZ is
