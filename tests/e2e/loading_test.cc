@@ -137,7 +137,11 @@ INSTANTIATE_TEST_SUITE_P(
         PipeCase{"ProcessSubstitution",
                  "export PROGRAM; exec bash -c "
                  "'exec \"$PROGRAM\" <(printf \"one\\r\\ntwo\\r\\n\")'",
-                 "one", "two"}),
+                 "one", "two"},
+        // A listing is a Linux text: one name per row.
+        PipeCase{"ProcessSubstitutionOfLs",
+                 "touch alpha beta; export PROGRAM; exec bash -c 'exec \"$PROGRAM\" <(ls)'",
+                 "alpha", "beta"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
