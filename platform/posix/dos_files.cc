@@ -190,6 +190,15 @@ int stat_retrying(const char* name, struct stat* info) {
   return result;
 }
 
+void take_stamp(const struct stat& info, FileStamp* stamp) {
+  stamp->kind = S_ISREG(info.st_mode) ? FILE_REGULAR : FILE_OTHER;
+  stamp->device = static_cast<uint64_t>(info.st_dev);
+  stamp->inode = static_cast<uint64_t>(info.st_ino);
+  stamp->size = static_cast<uint64_t>(info.st_size);
+  stamp->modified_seconds = static_cast<int64_t>(info.st_mtim.tv_sec);
+  stamp->modified_nanoseconds = static_cast<uint32_t>(info.st_mtim.tv_nsec);
+}
+
 }  // namespace
 
 uint16_t dos_get_attributes(const char* name, uint8_t* attributes) {
@@ -203,19 +212,6 @@ uint16_t dos_get_attributes(const char* name, uint8_t* attributes) {
   *attributes = bits;
   return DOS_OK;
 }
-
-namespace {
-
-void take_stamp(const struct stat& info, FileStamp* stamp) {
-  stamp->kind = S_ISREG(info.st_mode) ? FILE_REGULAR : FILE_OTHER;
-  stamp->device = static_cast<uint64_t>(info.st_dev);
-  stamp->inode = static_cast<uint64_t>(info.st_ino);
-  stamp->size = static_cast<uint64_t>(info.st_size);
-  stamp->modified_seconds = static_cast<int64_t>(info.st_mtim.tv_sec);
-  stamp->modified_nanoseconds = static_cast<uint32_t>(info.st_mtim.tv_nsec);
-}
-
-}  // namespace
 
 uint16_t dos_file_stamp(const char* name, FileStamp* stamp) {
   *stamp = FileStamp{};
