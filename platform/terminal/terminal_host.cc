@@ -30,7 +30,6 @@ constexpr int MIN_COLUMNS = 80;
 constexpr int KEY_QUEUE_SIZE = 15;  // as the BIOS buffer: 16 entries, one kept free
 constexpr size_t INPUT_SIZE = 4096;
 constexpr size_t OUTPUT_SIZE = 65536;
-constexpr uint32_t PASTE_SIZE = 256 * 1024;
 constexpr int DEFAULT_ESC_TIMEOUT_MS = 30;
 constexpr int MAX_ESC_TIMEOUT_MS = 5000;
 constexpr int QUERY_TIMEOUT_MS = 500;
@@ -95,7 +94,8 @@ struct Host {
   bool paste_ready = false;   // collected, KEY_PASTE not yet queued
   bool paste_in_use = false;  // collecting, KEY_PASTE queued, or the editor has its text
   bool paste_handed = false;  // the editor has read that KEY_PASTE
-  uint32_t paste_length = 0;
+  uint32_t paste_length = 0;  // of the text kept
+  bool paste_too_long = false;
   long long paste_last_ms = 0;
 
   uint16_t last_tick = 0xFFFF;
@@ -107,7 +107,7 @@ uint8_t video[RENDER_MAX_ROWS * RENDER_MAX_COLUMNS * 2];
 uint8_t frame_cells[RENDER_MAX_ROWS * RENDER_MAX_COLUMNS * 2];
 uint8_t input[INPUT_SIZE];
 uint8_t output[OUTPUT_SIZE];
-uint8_t paste_text[PASTE_SIZE];
+uint8_t paste_text[MAX_PASTE_LENGTH];
 long long start_ms = -1;
 
 // ---- Signals ----
@@ -424,7 +424,9 @@ bool more_input_waiting() {
 void finish_paste() {
   host.paste_active = false;
   host.paste_ready = true;
-  host.paste_length = host.paste.length;
+  // The collector counts past its capacity; only what it kept is handed on.
+  host.paste_too_long = host.paste.length > host.paste.capacity;
+  host.paste_length = host.paste_too_long ? host.paste.capacity : host.paste.length;
 }
 
 // Decodes what has been read into key words, as far as the queue has
@@ -483,7 +485,7 @@ void decode_input() {
           host.bell_pending = true;
           break;
         case DecodedKind::PASTE_START:
-          paste_begin(host.paste, paste_text, PASTE_SIZE);
+          paste_begin(host.paste, paste_text, MAX_PASTE_LENGTH);
           host.paste_active = true;
           host.paste_in_use = true;
           host.paste_last_ms = now_ms();
@@ -958,7 +960,6 @@ bool bios_request_rows(uint8_t rows) {
   return true;
 }
 
-const uint8_t* bios_paste_text(uint32_t* length) {
-  *length = host.paste_length;
-  return paste_text;
+PastedText bios_paste_text() {
+  return {paste_text, host.paste_length, host.paste_too_long};
 }

@@ -315,8 +315,9 @@ void echo_keys() {
     KeyCode key = bios_read_key();
     report("key %04X rows %d columns %d", key, bios_screen_rows(), bios_screen_columns());
     if (key == KEY_PASTE) {
-      uint32_t length = 0;
-      const uint8_t* text = bios_paste_text(&length);
+      PastedText pasted = bios_paste_text();
+      const uint8_t* text = pasted.text;
+      uint32_t length = pasted.length;
       std::string shown;
       for (uint32_t i = 0; i < length; ++i) {
         char b[8];
@@ -501,6 +502,33 @@ TEST(TerminalHost, BracketedPasteBecomesOneBlockOfCp437) {
   EXPECT_EQ(t.await("paste"), "paste one<0D><0A>two<0D><0A>three<0D><0A>four <82> ?");
   EXPECT_EQ(t.await("key").substr(0, 10), "key 2D78 r");  // the x after the paste is a key
   t.finish();
+}
+
+// A paste longer than the host keeps: the host hands on what it kept and
+// says the rest is lost; every byte it reports is readable. The next
+// paste is whole again.
+TEST(TerminalHost, APasteLongerThanTheHostKeepsReportsWhatItKept) {
+  PtyTerminal t({}, [] {
+    start_and_report();
+    for (int i = 0; i < 2; ++i) {
+      KeyCode key = bios_read_key();
+      PastedText pasted = bios_paste_text();
+      unsigned sum = 0;
+      for (uint32_t at = 0; at < pasted.length; ++at) sum += pasted.text[at];
+      report("key %04X length %u too long %d sum %u", key, pasted.length, pasted.too_long, sum);
+    }
+    dos_terminate(0);
+  });
+  t.await("mode");
+  std::string digits(300000, '1');
+  t.type("\x1b[200~" + digits + "\x1b[201~");
+  char want[64];
+  std::snprintf(want, sizeof want, "key FF00 length %u too long 1 sum %u", MAX_PASTE_LENGTH,
+                MAX_PASTE_LENGTH * '1');
+  EXPECT_EQ(t.await("key", 20), want);
+  t.type("\x1b[200~22\x1b[201~");
+  EXPECT_EQ(t.await("key"), "key FF00 length 2 too long 0 sum 100");
+  EXPECT_EQ(WIFEXITED(t.finish()), true);
 }
 
 // Keys and two pastes in one read, as a terminal sends a quick second
