@@ -49,9 +49,11 @@ constexpr char MODES_OFF[] = "\x1b[?2004l\x1b[?1036r";
 // keyboard flags, synchronized output, and device attributes last: every
 // terminal answers those, so their reply ends the wait.
 constexpr char QUERIES[] = "\x1b[6n\x1b[?u\x1b[?2026$p\x1b[c";
-// Every key as an escape code with its event type and text, so that a
-// press of Alt alone is reported.
-constexpr char KITTY_PUSH[] = "\x1b[>27u";
+// Every key as an escape code with its text (1 | 8 | 16), so that a press
+// of Alt alone is reported. No event types (2): only presses act, and a
+// key let go after the flags are popped would send its release, in the
+// old form, to whatever reads the terminal next.
+constexpr char KITTY_PUSH[] = "\x1b[>25u";
 constexpr char KITTY_POP[] = "\x1b[<u";
 
 struct Host {

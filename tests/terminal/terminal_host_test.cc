@@ -441,6 +441,19 @@ TEST(TerminalHost, LoneAltIsDroppedWhenTheQueueIsFullButNoRealKey) {
   u.finish();
 }
 
+// The kitty keyboard flags the host pushed, or -1.
+int pushed_kitty_flags(const std::string& output) {
+  size_t at = output.find("\x1b[>");
+  int flags = -1;
+  if (at == std::string::npos || std::sscanf(output.c_str() + at, "\x1b[>%du", &flags) != 1) return -1;
+  return flags;
+}
+
+// Every key as an escape code (8, which also reports a press of Alt
+// alone) with its text (16), and no event types (2): a key released after
+// the flags are popped would otherwise send its release to the shell.
+constexpr int KITTY_FLAGS_WANTED = 1 | 8 | 16;
+
 TEST(TerminalHost, ScreenIsDrawnAndTheWayOutLeavesTextAndModes) {
   TerminalConfig config;
   config.kitty = true;
@@ -464,7 +477,7 @@ TEST(TerminalHost, ScreenIsDrawnAndTheWayOutLeavesTextAndModes) {
   EXPECT_EQ(t.await_row(0, "first text row"), "first text row");
   EXPECT_EQ(t.await_row(23, " Buffer: notes.txt"), " Buffer: notes.txt");
   EXPECT_TRUE(t.raw_now());
-  EXPECT_NE(t.output().find("\x1b[>27u"), std::string::npos);
+  EXPECT_EQ(pushed_kitty_flags(t.output()), KITTY_FLAGS_WANTED);
   t.type("\x1b[27u");  // Esc in the kitty protocol
   int status = t.finish();
   EXPECT_TRUE(WIFEXITED(status));
