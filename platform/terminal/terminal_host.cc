@@ -72,6 +72,7 @@ struct Host {
   bool bell_pending = false;
   TerminalCaps caps;
   DecoderConfig decoder;
+  DecoderState decoder_state;  // a sequence too long to hold, still being dropped
   int esc_timeout_ms = DEFAULT_ESC_TIMEOUT_MS;
 
   // Start-up queries.
@@ -458,12 +459,12 @@ void decode_input() {
     // waits for room.
     if (host.input_length == 0) return;
     if (host.awaiting_position && take_position_reply()) continue;
-    DecodeStep step = decode_key(host.decoder, input, host.input_length, false);
+    DecodeStep step = decode_key(host.decoder, host.decoder_state, input, host.input_length, false);
     if (step.consumed == 0) {
       // The start of a sequence: it stands alone (a lone Esc) only when
       // nothing followed within the timeout, not even unread in the terminal.
       if (now_ms() - host.last_input_ms < host.esc_timeout_ms || more_input_waiting()) return;
-      step = decode_key(host.decoder, input, host.input_length, true);
+      step = decode_key(host.decoder, host.decoder_state, input, host.input_length, true);
       if (step.consumed == 0) return;
     }
     int keys = 0;
@@ -476,6 +477,7 @@ void decode_input() {
     // One paste at a time: the editor takes the text of the last one.
     if (paste_starts && host.paste_in_use) return;
     drop_input(step.consumed);
+    host.decoder_state = step.state;
     for (int i = 0; i < step.count; ++i) {
       const DecodedEvent& ev = step.events[i];
       switch (ev.kind) {

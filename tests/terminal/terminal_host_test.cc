@@ -544,6 +544,40 @@ TEST(TerminalHost, APasteLongerThanTheHostKeepsReportsWhatItKept) {
   EXPECT_EQ(WIFEXITED(t.finish()), true);
 }
 
+// Sequences longer than the host's input holds are dropped to their end,
+// over as many reads as they take: none of them arrives as keys.
+TEST(TerminalHost, OverLongSequencesAreDroppedToTheirEnd) {
+  // The keys up to Esc, told in one report, so that however many came the
+  // child keeps reading.
+  PtyTerminal t({}, [] {
+    start_and_report();
+    std::string keys;
+    int count = 0;
+    for (KeyCode key = 0; key != 0x011B;) {
+      key = bios_read_key();
+      char word[8];
+      std::snprintf(word, sizeof word, " %04X", key);
+      if (++count <= 8) keys += word;
+    }
+    report("keys %d%s", count, keys.c_str());
+    dos_terminate(0);
+  });
+  t.await("mode");
+  std::string csi = "\x1b[";
+  while (csi.size() < 5000) csi += "1;";
+  t.type("x" + csi + "u");
+  t.type("\x1b]52;c;" + std::string(3000, 'Q') + "\x07y");
+  // One that goes on and on, in many reads, until BEL ends it.
+  t.type("\x1b]0;");
+  for (int i = 0; i < 10; ++i) {
+    t.type(std::string(5000, 'A'));
+    t.run_for(20);
+  }
+  t.type("\x07z\x1b");
+  EXPECT_EQ(t.await("keys"), "keys 4 2D78 1579 2C7A 011B");
+  t.finish();
+}
+
 // Keys and two pastes in one read, as a terminal sends a quick second
 // paste or a paste during type-ahead: each text arrives once, in order.
 TEST(TerminalHost, TwoPastesAfterKeysArriveEachOnceInOrder) {
