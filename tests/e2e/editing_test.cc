@@ -230,6 +230,30 @@ TEST(Editing, LineGoesToTheNumberTypedOrPasted) {
   EXPECT_EQ(dir.read("long.txt"), numbered_lines(300, 3));
 }
 
+// A paste longer than the editor keeps (300,000 characters): the prompt
+// takes what fits its field, and the text refuses it whole.
+TEST(Editing, AHugePasteFillsThePromptAndIsRefusedByTheText) {
+  TempDir dir;
+  dir.write("long.txt", numbered_lines(30, 3));
+  PtyTerminal t(open_in(dir, {"long.txt"}));
+  ASSERT_TRUE(t.wait_for_row(BAR, SET_2_BAR)) << where(t);
+  t.press_function(1, VTERM_MOD_ALT);
+  t.press_function(1, VTERM_MOD_ALT);
+  ASSERT_TRUE(t.wait_for_row(BAR, SET_1_BAR)) << where(t);
+  t.press_function(7);
+  ASSERT_TRUE(wait_for_screen(t, {STATUS, 20}, {{STATUS, GO_TO_LINE}})) << where(t);
+  const std::string huge(300000, '7');
+  t.send("\x1b[200~" + huge + "\x1b[201~");
+  ASSERT_TRUE(t.wait_for_row(STATUS, std::string(GO_TO_LINE) + " 7777777777")) << where(t);
+  for (int i = 0; i < 10; ++i) t.press(VTERM_KEY_BACKSPACE);
+  t.press(VTERM_KEY_ENTER);  // empty: the prompt answers nothing
+  ASSERT_TRUE(t.wait_for_row(BAR, SET_1_BAR)) << where(t);
+  t.send("\x1b[200~" + huge + "\x1b[201~");
+  ASSERT_TRUE(t.wait_for_row(STATUS, " The file is too large to insert this text.")) << where(t);
+  EXPECT_EQ(t.row_text(0).substr(0, 9), "line 001 ");
+  EXPECT_EQ(dir.read("long.txt"), numbered_lines(30, 3));
+}
+
 struct EndOfFileCase {
   const char* name;
   bool final_break;
