@@ -11,16 +11,17 @@
 #include "text/text_buffer.h"
 
 void insert_pasted_text() {
-  uint32_t length = 0;
-  const uint8_t* pasted = bios_paste_text(&length);
-  if (pasted == nullptr || length == 0) return;
-  if (length > static_cast<uint32_t>(MAX_TEXT - edit.text_end) ||
+  PastedText pasted = bios_paste_text();
+  uint32_t length = pasted.length;
+  if (length == 0 && !pasted.too_long) return;
+  // A paste the host could not keep whole would never fit the text anyway.
+  if (pasted.too_long || length > static_cast<uint32_t>(MAX_TEXT - edit.text_end) ||
       !make_room(static_cast<uint16_t>(length))) {
     show_message(TOO_LARGE_MESSAGE);
     status.message_shown = 1;
     return;
   }
-  std::memcpy(text() + edit.cursor_offset, pasted, length);
+  std::memcpy(text() + edit.cursor_offset, pasted.text, length);
   Offset after = static_cast<Offset>(edit.cursor_offset + length);
   place_cursor_row(after, clamp_row(cursor_row()));
   request_redraw(REDRAW_WINDOW);

@@ -45,5 +45,18 @@ void bios_install_keyboard_hook(bool on);
 // "Rows": ask the display for this many rows; false when it cannot.
 bool bios_request_rows(uint8_t rows);
 
-// The text of the last KEY_PASTE, already in CP437 with CR LF line ends.
-const uint8_t* bios_paste_text(uint32_t* length);
+// Most text a paste holds, in CP437 bytes after its line ends are CR LF.
+// Of a longer paste the host keeps only the first MAX_PASTE_LENGTH bytes
+// and says the rest was lost.
+constexpr uint32_t MAX_PASTE_LENGTH = 256 * 1024;
+
+// The text of the last KEY_PASTE, already in CP437 with CR LF line ends:
+// `length` bytes at `text` (never more than MAX_PASTE_LENGTH; `text` is
+// never null). `too_long` is set when the paste held more than was kept:
+// the text is then only its start, and reading past `length` is an error.
+struct PastedText {
+  const uint8_t* text;
+  uint32_t length;
+  bool too_long;
+};
+PastedText bios_paste_text();

@@ -170,13 +170,12 @@ void field_type(uint8_t c) {
 }
 
 // A paste types its text into the field up to its first line end, so that
-// pasting can never answer the prompt.
+// pasting can never answer the prompt. Of a paste too long for the host
+// the field takes the start that was kept.
 void field_paste() {
-  uint32_t length = 0;
-  const uint8_t* pasted = bios_paste_text(&length);
-  if (pasted == nullptr) return;
-  for (uint32_t i = 0; i < length; ++i) {
-    uint8_t c = pasted[i];
+  PastedText pasted = bios_paste_text();
+  for (uint32_t i = 0; i < pasted.length; ++i) {
+    uint8_t c = pasted.text[i];
     if (c == CR || c == LF) break;
     if (c != 0) field_type(c);
   }

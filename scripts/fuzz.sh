@@ -26,5 +26,11 @@ for seq in 'a' '\033' '\033[A' '\033OP' '\033[1;5D' '\033[15;2~' '\033[[A' '\033
   done
 done
 
-"$build/tests/fuzz/key_decoder_fuzz" -max_total_time="$seconds" -max_len=512 \
+# Sequences longer than the decoder holds (256 and 2,048 bytes), whose
+# rest is dropped over the reads after.
+long=$(head -c 2100 /dev/zero | tr '\0' 'A')
+printf '\000\200\033]52;c;%s\007a' "$long" >"$corpus/seed-long-osc"
+printf '\000\100\033[%s~a' "$(echo "$long" | tr 'A' '1' | head -c 300)" >"$corpus/seed-long-csi"
+
+"$build/tests/fuzz/key_decoder_fuzz" -max_total_time="$seconds" -max_len=4096 \
   -print_final_stats=1 "$corpus"

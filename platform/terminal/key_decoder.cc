@@ -24,8 +24,9 @@ constexpr KeyCode KEY_CTRL_H = 0x2308;
 constexpr KeyCode NO_KEY = 0;         // the BIOS reports nothing for this key
 constexpr KeyCode BEEP_KEY = 0xFFFF;  // a character the PC cannot type
 
-// Longest control sequence and control string taken as one; longer ones
-// are cut there so a runaway reply cannot hold the input forever.
+// Longest control sequence and control string held in the input; the
+// rest of a longer one is dropped as it arrives, so that a runaway reply
+// neither holds the input for ever nor types its tail as keys.
 constexpr size_t MAX_CSI = 256;
 constexpr size_t MAX_STRING = 2048;
 
@@ -238,6 +239,12 @@ struct Out {
 };
 
 DecodeStep swallow(size_t consumed) { return Out{}.done(consumed); }
+// Drops the bytes of a sequence too long to hold; its rest comes later.
+DecodeStep swallow_and_discard(size_t consumed, Discarding rest) {
+  DecodeStep step = swallow(consumed);
+  step.state.discarding = rest;
+  return step;
+}
 DecodeStep one_key(KeyCode k, size_t consumed) {
   Out out;
   out.key(k);
@@ -308,11 +315,11 @@ struct Csi {
   }
 };
 
-enum class Scan : uint8_t { DONE, INCOMPLETE, BROKEN };
+enum class Scan : uint8_t { DONE, INCOMPLETE, BROKEN, TOO_LONG };
 
 struct CsiScan {
   Scan state;
-  size_t end;  // DONE: one past the final byte; BROKEN: bytes to drop
+  size_t end;  // DONE: one past the final byte; BROKEN, TOO_LONG: bytes to drop
 };
 
 // Parses the parameters, intermediates and final byte from bytes[start].
@@ -329,7 +336,7 @@ CsiScan scan_csi(const uint8_t* bytes, size_t length, size_t start, Csi& csi) {
     csi.only_digits = false;
   }
   for (; i < length; ++i) {
-    if (i >= MAX_CSI) return {Scan::BROKEN, i};
+    if (i >= MAX_CSI) return {Scan::TOO_LONG, i};
     uint8_t b = bytes[i];
     if (b >= '0' && b <= '9') {
       any = true;
@@ -547,6 +554,7 @@ DecodeStep decode_csi(const DecoderConfig& config, const uint8_t* bytes, size_t 
   CsiScan scan = scan_csi(bytes, length, start, csi);
   if (scan.state == Scan::INCOMPLETE) return final ? swallow(length) : swallow(0);
   if (scan.state == Scan::BROKEN) return swallow(scan.end);
+  if (scan.state == Scan::TOO_LONG) return swallow_and_discard(scan.end, Discarding::CSI);
   if (csi.marker == 0xFF) return swallow(scan.end);
   return decode_csi_key(config, csi, scan.end, extra_mods);
 }
@@ -583,19 +591,44 @@ DecodeStep decode_ss3(const DecoderConfig& config, const uint8_t* bytes, size_t 
   return swallow(end);
 }
 
-// ESC ] (OSC), ESC P (DCS), ESC _ (APC): swallowed up to ST (ESC \) or
-// BEL. CAN or SUB abandon the string; another ESC ends it and starts anew.
-DecodeStep decode_string(const uint8_t* bytes, size_t length, bool final) {
-  for (size_t i = 2; i < length; ++i) {
-    if (i >= MAX_STRING) return swallow(i);
+// Where a control string's body, from bytes[start], ends: ST (ESC \\) or
+// BEL end it, CAN or SUB abandon it, another ESC ends it and starts anew.
+// A string held whole waits in the input until its end is seen; the rest
+// of one too long to hold is dropped as it comes, but for a last ESC,
+// which waits for the byte after it.
+DecodeStep end_of_string(const uint8_t* bytes, size_t length, bool final, size_t start,
+                         bool dropping) {
+  auto wait = [&](size_t known) {
+    return dropping ? swallow_and_discard(known, Discarding::STRING) : swallow(0);
+  };
+  for (size_t i = start; i < length; ++i) {
+    if (!dropping && i >= MAX_STRING) return swallow_and_discard(i, Discarding::STRING);
     uint8_t b = bytes[i];
     if (b == 0x07 || b == 0x18 || b == 0x1A) return swallow(i + 1);
     if (b == ESC) {
-      if (i + 1 >= length) return final ? swallow(length) : swallow(0);
+      if (i + 1 >= length) return final ? swallow(length) : wait(i);
       return swallow(bytes[i + 1] == '\\' ? i + 2 : i);
     }
   }
-  return final ? swallow(length) : swallow(0);
+  return final ? swallow(length) : wait(length);
+}
+
+// ESC ] (OSC), ESC P (DCS), ESC _ (APC): swallowed to their end.
+DecodeStep decode_string(const uint8_t* bytes, size_t length, bool final) {
+  return end_of_string(bytes, length, final, 2, false);
+}
+
+// The rest of a sequence too long to hold, dropped to its end. A CSI ends
+// at its final byte, or before a byte that cannot be in it. Nothing
+// consumed and nothing left to drop: the sequence ended just before.
+DecodeStep continue_discarding(Discarding what, const uint8_t* bytes, size_t length, bool final) {
+  if (what == Discarding::STRING) return end_of_string(bytes, length, final, 0, true);
+  for (size_t i = 0; i < length; ++i) {
+    uint8_t b = bytes[i];
+    if (b >= 0x40 && b <= 0x7E) return swallow(i + 1);
+    if (b < 0x20 || b > 0x7E) return swallow(i);
+  }
+  return swallow_and_discard(length, Discarding::CSI);
 }
 
 // ESC ESC ...: Alt with a whole sequence (rxvt's Alt-F1 is ESC ESC [ 11 ~).
@@ -681,6 +714,20 @@ constexpr KeyWordSet build_key_words() {
 constexpr KeyWordSet KEY_WORDS = build_key_words();
 
 }  // namespace
+
+DecodeStep decode_key(const DecoderConfig& config, const DecoderState& state, const uint8_t* bytes,
+                      size_t length, bool final) {
+  if (length == 0) {
+    DecodeStep step = swallow(0);
+    step.state = state;
+    return step;
+  }
+  if (state.discarding != Discarding::NOTHING) {
+    DecodeStep step = continue_discarding(state.discarding, bytes, length, final);
+    if (step.consumed > 0 || step.state.discarding != Discarding::NOTHING) return step;
+  }
+  return decode_key(config, bytes, length, final);
+}
 
 DecodeStep decode_key(const DecoderConfig& config, const uint8_t* bytes, size_t length,
                       bool final) {

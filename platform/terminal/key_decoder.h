@@ -24,6 +24,13 @@ enum class DecodedKind : uint8_t {
   FOCUS,          // focus in or out: ignored
 };
 
+// What one decode leaves to the next: the rest of a control sequence too
+// long to hold is still coming, and is dropped as it arrives, to its end.
+enum class Discarding : uint8_t { NOTHING, CSI, STRING };
+struct DecoderState {
+  Discarding discarding = Discarding::NOTHING;
+};
+
 struct DecodedEvent {
   DecodedKind kind;
   KeyCode key;
@@ -37,12 +44,19 @@ struct DecodeStep {
   size_t consumed;  // 0: the bytes are an incomplete prefix; wait for more
   int count;        // events produced (0 for a swallowed sequence)
   DecodedEvent events[MAX_EVENTS_PER_SEQUENCE];
+  DecoderState state;  // for the next decode, once these bytes are dropped
 };
 
 // Decodes the first sequence or character of bytes[0..length). With
 // final set (no more bytes came within the Esc timeout), an incomplete
 // prefix is decoded as far as it goes (a lone Esc, Alt with a key),
 // so consumed is then never 0 for length > 0.
+// `state` is what the previous step left (step.state); a sequence too
+// long to hold is dropped up to where it stops holding the input, and its
+// rest is dropped by the steps after, however long it runs.
+DecodeStep decode_key(const DecoderConfig& config, const DecoderState& state, const uint8_t* bytes,
+                      size_t length, bool final);
+// The same with no sequence being dropped.
 DecodeStep decode_key(const DecoderConfig& config, const uint8_t* bytes, size_t length,
                       bool final);
 

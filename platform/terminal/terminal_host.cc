@@ -30,7 +30,6 @@ constexpr int MIN_COLUMNS = 80;
 constexpr int KEY_QUEUE_SIZE = 15;  // as the BIOS buffer: 16 entries, one kept free
 constexpr size_t INPUT_SIZE = 4096;
 constexpr size_t OUTPUT_SIZE = 65536;
-constexpr uint32_t PASTE_SIZE = 256 * 1024;
 constexpr int DEFAULT_ESC_TIMEOUT_MS = 30;
 constexpr int MAX_ESC_TIMEOUT_MS = 5000;
 constexpr int QUERY_TIMEOUT_MS = 500;
@@ -50,9 +49,11 @@ constexpr char MODES_OFF[] = "\x1b[?2004l\x1b[?1036r";
 // keyboard flags, synchronized output, and device attributes last: every
 // terminal answers those, so their reply ends the wait.
 constexpr char QUERIES[] = "\x1b[6n\x1b[?u\x1b[?2026$p\x1b[c";
-// Every key as an escape code with its event type and text, so that a
-// press of Alt alone is reported.
-constexpr char KITTY_PUSH[] = "\x1b[>27u";
+// Every key as an escape code with its text (1 | 8 | 16), so that a press
+// of Alt alone is reported. No event types (2): only presses act, and a
+// key let go after the flags are popped would send its release, in the
+// old form, to whatever reads the terminal next.
+constexpr char KITTY_PUSH[] = "\x1b[>25u";
 constexpr char KITTY_POP[] = "\x1b[<u";
 
 struct Host {
@@ -71,6 +72,7 @@ struct Host {
   bool bell_pending = false;
   TerminalCaps caps;
   DecoderConfig decoder;
+  DecoderState decoder_state;  // a sequence too long to hold, still being dropped
   int esc_timeout_ms = DEFAULT_ESC_TIMEOUT_MS;
 
   // Start-up queries.
@@ -95,7 +97,8 @@ struct Host {
   bool paste_ready = false;   // collected, KEY_PASTE not yet queued
   bool paste_in_use = false;  // collecting, KEY_PASTE queued, or the editor has its text
   bool paste_handed = false;  // the editor has read that KEY_PASTE
-  uint32_t paste_length = 0;
+  uint32_t paste_length = 0;  // of the text kept
+  bool paste_too_long = false;
   long long paste_last_ms = 0;
 
   uint16_t last_tick = 0xFFFF;
@@ -107,7 +110,7 @@ uint8_t video[RENDER_MAX_ROWS * RENDER_MAX_COLUMNS * 2];
 uint8_t frame_cells[RENDER_MAX_ROWS * RENDER_MAX_COLUMNS * 2];
 uint8_t input[INPUT_SIZE];
 uint8_t output[OUTPUT_SIZE];
-uint8_t paste_text[PASTE_SIZE];
+uint8_t paste_text[MAX_PASTE_LENGTH];
 long long start_ms = -1;
 
 // ---- Signals ----
@@ -424,7 +427,9 @@ bool more_input_waiting() {
 void finish_paste() {
   host.paste_active = false;
   host.paste_ready = true;
-  host.paste_length = host.paste.length;
+  // The collector counts past its capacity; only what it kept is handed on.
+  host.paste_too_long = host.paste.length > host.paste.capacity;
+  host.paste_length = host.paste_too_long ? host.paste.capacity : host.paste.length;
 }
 
 // Decodes what has been read into key words, as far as the queue has
@@ -454,12 +459,12 @@ void decode_input() {
     // waits for room.
     if (host.input_length == 0) return;
     if (host.awaiting_position && take_position_reply()) continue;
-    DecodeStep step = decode_key(host.decoder, input, host.input_length, false);
+    DecodeStep step = decode_key(host.decoder, host.decoder_state, input, host.input_length, false);
     if (step.consumed == 0) {
       // The start of a sequence: it stands alone (a lone Esc) only when
       // nothing followed within the timeout, not even unread in the terminal.
       if (now_ms() - host.last_input_ms < host.esc_timeout_ms || more_input_waiting()) return;
-      step = decode_key(host.decoder, input, host.input_length, true);
+      step = decode_key(host.decoder, host.decoder_state, input, host.input_length, true);
       if (step.consumed == 0) return;
     }
     int keys = 0;
@@ -472,6 +477,7 @@ void decode_input() {
     // One paste at a time: the editor takes the text of the last one.
     if (paste_starts && host.paste_in_use) return;
     drop_input(step.consumed);
+    host.decoder_state = step.state;
     for (int i = 0; i < step.count; ++i) {
       const DecodedEvent& ev = step.events[i];
       switch (ev.kind) {
@@ -483,7 +489,7 @@ void decode_input() {
           host.bell_pending = true;
           break;
         case DecodedKind::PASTE_START:
-          paste_begin(host.paste, paste_text, PASTE_SIZE);
+          paste_begin(host.paste, paste_text, MAX_PASTE_LENGTH);
           host.paste_active = true;
           host.paste_in_use = true;
           host.paste_last_ms = now_ms();
@@ -958,7 +964,6 @@ bool bios_request_rows(uint8_t rows) {
   return true;
 }
 
-const uint8_t* bios_paste_text(uint32_t* length) {
-  *length = host.paste_length;
-  return paste_text;
+PastedText bios_paste_text() {
+  return {paste_text, host.paste_length, host.paste_too_long};
 }

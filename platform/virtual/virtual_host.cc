@@ -39,7 +39,8 @@ struct HostState {
   bool terminating = false;
   bool run_thread_known = false;
   pthread_t run_thread{};
-  std::vector<uint8_t> paste;
+  std::vector<uint8_t> paste;  // holds exactly what is kept, so a read past it is caught
+  bool paste_too_long = false;
   std::vector<char> environment;  // NAME=value\0 ... \0, changeable in place
   void (*terminate_handler)() = nullptr;
   void (*emergency_handler)() = nullptr;
@@ -88,19 +89,29 @@ void drop_unreported_keys() {
   }
 }
 
-// Line ends of pasted text become CR LF, as every line break in the text is.
+void keep_pasted(uint8_t byte) {
+  if (host.paste.size() < MAX_PASTE_LENGTH)
+    host.paste.push_back(byte);
+  else
+    host.paste_too_long = true;
+}
+
+// Line ends of pasted text become CR LF, as every line break in the text
+// is; as the terminal host does, no more than MAX_PASTE_LENGTH is kept.
 void take_paste(const std::string& text) {
   host.paste.clear();
+  host.paste_too_long = false;
   for (size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
     if (c == '\r' || c == '\n') {
-      host.paste.push_back(0x0D);
-      host.paste.push_back(0x0A);
+      keep_pasted(0x0D);
+      keep_pasted(0x0A);
       if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
     } else {
-      host.paste.push_back(static_cast<uint8_t>(c));
+      keep_pasted(static_cast<uint8_t>(c));
     }
   }
+  host.paste.shrink_to_fit();
 }
 
 void build_environment(const std::vector<std::pair<std::string, std::string>>& env) {
@@ -264,10 +275,10 @@ bool bios_request_rows(uint8_t rows) {
   return true;
 }
 
-const uint8_t* bios_paste_text(uint32_t* length) {
+PastedText bios_paste_text() {
   static const uint8_t nothing = 0;
-  *length = static_cast<uint32_t>(host.paste.size());
-  return host.paste.empty() ? &nothing : host.paste.data();
+  const uint8_t* text = host.paste.empty() ? &nothing : host.paste.data();
+  return {text, static_cast<uint32_t>(host.paste.size()), host.paste_too_long};
 }
 
 // ---- The host half of platform/dos.h ----

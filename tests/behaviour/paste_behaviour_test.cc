@@ -95,4 +95,16 @@ INSTANTIATE_TEST_SUITE_P(
                     FitCase{"AFullTextTakesNothing", "ab", "c", false}),
     CaseName());
 
+// A paste longer than the host keeps is told apart by the host's flag,
+// not by its length: it gives the message and changes nothing.
+TEST(BracketedPasteRoom, APasteTheHostCouldNotKeepChangesNothing) {
+  const std::string text = "abc";
+  const std::string pasted(300000, 'x');
+  Outcome out = edit_file(text, "<Right><Paste:" + pasted + ">");
+  EXPECT_EQ(trimmed(out.screen.row_text(STATUS_ROW)), TOO_LARGE);
+  EXPECT_EQ(out.file, text);
+  EXPECT_EQ(out.screen.cursor_row, 0);
+  EXPECT_EQ(out.screen.cursor_col, 1);
+}
+
 }  // namespace

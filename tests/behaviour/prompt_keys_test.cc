@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "platform/bios.h"
 #include "prompt/prompt_line.h"
 #include "tests/harness/harness.h"
 #include "text/text_buffer.h"
@@ -94,6 +95,33 @@ TEST(PromptKeys, EditTheFieldAsTheTableSays) {
     EXPECT_EQ(r.cursor_row, kStatusRow);
     EXPECT_EQ(r.cursor_col, kField + c.cursor);
     EXPECT_EQ(r.beeps, c.beeps);
+  }
+}
+
+// A paste longer than the host keeps: the field takes the start that was
+// kept, and nothing reads past it (the virtual host keeps exactly that much).
+TEST(PromptKeys, APasteLongerThanTheHostKeepsTypesItsStart) {
+  std::string digits;
+  while (digits.size() < 300000) digits += "1234567890";
+  const struct {
+    const char* what;
+    std::string pasted;
+    std::string input;
+  } cases[] = {
+      {"no line end", digits, "1234567890"},
+      {"its only line end lost with the rest", digits + "\n5", "1234567890"},
+      {"a line end early in it", "42\n" + digits, "42"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    RunResult r = run(kSet1 + kLine + "<Paste:" + c.pasted + ">");
+    EXPECT_FALSE(r.ended);
+    EXPECT_EQ(r.keys_left, 0);
+    EXPECT_EQ(std::string(goto_line_prompt.input), c.input);
+    EXPECT_EQ(field_text(r), c.input);
+    PastedText kept = bios_paste_text();
+    EXPECT_EQ(kept.length, MAX_PASTE_LENGTH);
+    EXPECT_TRUE(kept.too_long);
   }
 }
 

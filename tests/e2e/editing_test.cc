@@ -191,6 +191,16 @@ TEST(Editing, PgDnWalksThroughALongFile) {
 const char SET_1_BAR[] = " 1Select 2Width 3Fill 4Print 5Match 6Chg Case 7Line";
 const char GO_TO_LINE[] = " Go to line number:";
 
+// From the start, two steps round to set 1, then Line (F7): its prompt.
+bool open_line_prompt(PtyTerminal& t) {
+  if (!t.wait_for_row(BAR, SET_2_BAR)) return false;
+  t.press_function(1, VTERM_MOD_ALT);
+  t.press_function(1, VTERM_MOD_ALT);
+  if (!t.wait_for_row(BAR, SET_1_BAR)) return false;
+  t.press_function(7);
+  return wait_for_screen(t, {STATUS, 20}, {{STATUS, GO_TO_LINE}});
+}
+
 // "Line" (F7 of set 1) through the real prompt: typed, edited, kept over
 // a resize, recalled as the next default, and filled by a paste (its
 // first line only).
@@ -198,13 +208,7 @@ TEST(Editing, LineGoesToTheNumberTypedOrPasted) {
   TempDir dir;
   dir.write("long.txt", numbered_lines(300, 3));
   PtyTerminal t(open_in(dir, {"long.txt"}));
-  ASSERT_TRUE(t.wait_for_row(BAR, SET_2_BAR)) << where(t);
-  t.press_function(1, VTERM_MOD_ALT);
-  t.press_function(1, VTERM_MOD_ALT);
-  ASSERT_TRUE(t.wait_for_row(BAR, SET_1_BAR)) << where(t);
-
-  t.press_function(7);
-  ASSERT_TRUE(wait_for_screen(t, {STATUS, 20}, {{STATUS, GO_TO_LINE}})) << where(t);
+  ASSERT_TRUE(open_line_prompt(t)) << where(t);
   t.type("1509");
   t.press(VTERM_KEY_BACKSPACE);
   ASSERT_TRUE(t.wait_for_row(STATUS, std::string(GO_TO_LINE) + " 150 ")) << where(t);
@@ -228,6 +232,25 @@ TEST(Editing, LineGoesToTheNumberTypedOrPasted) {
   t.press(VTERM_KEY_ENTER);
   ASSERT_TRUE(wait_for_screen(t, {12, 0}, {{0, "line 008 "}, {12, "line 020 "}})) << where(t);
   EXPECT_EQ(dir.read("long.txt"), numbered_lines(300, 3));
+}
+
+// A paste longer than the editor keeps (300,000 characters): the prompt
+// takes what fits its field, and the text refuses it whole.
+TEST(Editing, AHugePasteFillsThePromptAndIsRefusedByTheText) {
+  TempDir dir;
+  dir.write("long.txt", numbered_lines(30, 3));
+  PtyTerminal t(open_in(dir, {"long.txt"}));
+  ASSERT_TRUE(open_line_prompt(t)) << where(t);
+  const std::string huge(300000, '7');
+  t.send("\x1b[200~" + huge + "\x1b[201~");
+  ASSERT_TRUE(t.wait_for_row(STATUS, std::string(GO_TO_LINE) + " 7777777777")) << where(t);
+  for (int i = 0; i < 10; ++i) t.press(VTERM_KEY_BACKSPACE);
+  t.press(VTERM_KEY_ENTER);  // empty: the prompt answers nothing
+  ASSERT_TRUE(t.wait_for_row(BAR, SET_1_BAR)) << where(t);
+  t.send("\x1b[200~" + huge + "\x1b[201~");
+  ASSERT_TRUE(t.wait_for_row(STATUS, " The file is too large to insert this text.")) << where(t);
+  EXPECT_EQ(t.row_text(0).substr(0, 9), "line 001 ");
+  EXPECT_EQ(dir.read("long.txt"), numbered_lines(30, 3));
 }
 
 struct EndOfFileCase {

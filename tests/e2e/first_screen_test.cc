@@ -81,8 +81,10 @@ TEST(FirstScreen, AKittyTerminalGivesDirectKeyboardMode) {
   PtyTerminal t(editing(dir, Answers::KITTY));
   ASSERT_TRUE(t.wait_for_row(23, " Press Alt key for other editing functions.")) << t.screen_text();
   EXPECT_GE(t.kitty_queries(), 1);
-  // Alt by itself must be reported, with its press and release.
-  EXPECT_EQ(t.kitty_flags() & 10, 10) << t.kitty_flags();
+  // Alt by itself must be reported (8 reports modifier presses); no
+  // release events (2), which could outlive the editor and reach the shell.
+  EXPECT_EQ(t.kitty_flags() & 8, 8) << t.kitty_flags();
+  EXPECT_EQ(t.kitty_flags() & 2, 0) << t.kitty_flags();
 }
 
 TEST(FirstScreen, KovraOptionKForcesCompatibilityMode) {

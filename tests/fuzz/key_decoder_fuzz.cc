@@ -25,16 +25,17 @@ void check(bool ok) {
   if (!ok) abort();
 }
 
-// Decodes what it can of pending (all of it when final) into events.
-void drain(const DecoderConfig& config, std::vector<uint8_t>& pending, bool final,
-           std::vector<Event>& events) {
+// Decodes what it can of pending (all of it when final) into events,
+// carrying the state each step leaves to the next.
+void drain(const DecoderConfig& config, DecoderState& state, std::vector<uint8_t>& pending,
+           bool final, std::vector<Event>& events) {
   size_t at = 0;
   while (at < pending.size()) {
     // A copy of exactly the bytes left, so a read past them is caught.
     size_t left = pending.size() - at;
     uint8_t* bytes = static_cast<uint8_t*>(malloc(left));
     memcpy(bytes, pending.data() + at, left);
-    DecodeStep step = decode_key(config, bytes, left, final);
+    DecodeStep step = decode_key(config, state, bytes, left, final);
     free(bytes);
     check(step.consumed <= left);
     check(step.count >= 0 && step.count <= MAX_EVENTS_PER_SEQUENCE);
@@ -49,6 +50,7 @@ void drain(const DecoderConfig& config, std::vector<uint8_t>& pending, bool fina
           {e.kind, e.kind == DecodedKind::KEY ? e.key : KeyCode{0}, e.value, e.value2});
     }
     at += step.consumed;
+    state = step.state;
   }
   pending.erase(pending.begin(), pending.begin() + static_cast<long>(at));
 }
@@ -56,11 +58,12 @@ void drain(const DecoderConfig& config, std::vector<uint8_t>& pending, bool fina
 std::vector<Event> decode_in_reads(const DecoderConfig& config, const uint8_t* data, size_t size,
                                    size_t split) {
   std::vector<Event> events;
+  DecoderState state;
   std::vector<uint8_t> pending(data, data + split);
-  drain(config, pending, false, events);
+  drain(config, state, pending, false, events);
   pending.insert(pending.end(), data + split, data + size);
-  drain(config, pending, false, events);
-  drain(config, pending, true, events);
+  drain(config, state, pending, false, events);
+  drain(config, state, pending, true, events);
   check(pending.empty());
   return events;
 }

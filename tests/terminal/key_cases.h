@@ -18,6 +18,10 @@ std::string key_bytes(const char* text);
 // Everything the bytes decode to in two reads split at `split` (npos: one
 // read), as a line such as "3B00 flags=1 beep".
 std::string decode_key_text(const DecoderConfig& config, const std::string& bytes, size_t split);
+// The same read `piece` bytes at a time; the most bytes left undecoded
+// after a read (what the host's input must hold) go to *most_held.
+std::string decode_in_pieces(const DecoderConfig& config, const std::string& bytes, size_t piece,
+                             size_t* most_held);
 void check_key_case(const DecoderConfig& config, const char* name, const std::string& bytes,
                     const std::string& expected);
 void check_table(const DecoderConfig& config, const KeyCase* cases, size_t count);

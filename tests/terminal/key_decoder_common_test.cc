@@ -33,11 +33,13 @@ std::string describe(const DecodedEvent& e) {
   return text;
 }
 
-// Decodes what it can of pending; with final, all of it.
-void drain(const DecoderConfig& config, std::string& pending, bool final, std::string& out) {
+// Decodes what it can of pending; with final, all of it. The state a
+// step leaves is carried to the next, as the host carries it.
+void drain(const DecoderConfig& config, DecoderState& state, std::string& pending, bool final,
+           std::string& out) {
   while (!pending.empty()) {
     const auto* bytes = reinterpret_cast<const uint8_t*>(pending.data());
-    DecodeStep step = decode_key(config, bytes, pending.size(), final);
+    DecodeStep step = decode_key(config, state, bytes, pending.size(), final);
     if (step.consumed == 0) {
       EXPECT_FALSE(final) << "a final decode must make progress";
       return;
@@ -54,6 +56,7 @@ void drain(const DecoderConfig& config, std::string& pending, bool final, std::s
       out += describe(e);
     }
     pending.erase(0, step.consumed);
+    state = step.state;
   }
 }
 
@@ -76,24 +79,36 @@ std::string key_bytes(const char* text) {
 namespace {
 
 // Everything the bytes decode to when read in pieces ending at `cuts`
-// (then the rest), as a line such as "3B00 flags=1 beep".
+// (then the rest), as a line such as "3B00 flags=1 beep"; the most bytes
+// left undecoded after a read go to *most_held.
 std::string decode_in_reads(const DecoderConfig& config, const std::string& bytes,
-                            const std::vector<size_t>& cuts) {
+                            const std::vector<size_t>& cuts, size_t* most_held = nullptr) {
   std::string out, pending;
-  size_t at = 0;
+  DecoderState state;
+  size_t at = 0, held = 0;
   for (size_t cut : cuts) {
     if (cut < at || cut > bytes.size()) continue;
     pending += bytes.substr(at, cut - at);
     at = cut;
-    drain(config, pending, false, out);
+    drain(config, state, pending, false, out);
+    if (pending.size() > held) held = pending.size();
   }
   pending += bytes.substr(at);
-  drain(config, pending, false, out);
-  drain(config, pending, true, out);
+  drain(config, state, pending, false, out);
+  if (pending.size() > held) held = pending.size();
+  drain(config, state, pending, true, out);
+  if (most_held) *most_held = held;
   return out;
 }
 
 }  // namespace
+
+std::string decode_in_pieces(const DecoderConfig& config, const std::string& bytes, size_t piece,
+                             size_t* most_held) {
+  std::vector<size_t> cuts;
+  for (size_t cut = piece; cut < bytes.size(); cut += piece) cuts.push_back(cut);
+  return decode_in_reads(config, bytes, cuts, most_held);
+}
 
 // The same in two reads split at `split` (npos: one read).
 std::string decode_key_text(const DecoderConfig& config, const std::string& bytes, size_t split) {

@@ -315,8 +315,9 @@ void echo_keys() {
     KeyCode key = bios_read_key();
     report("key %04X rows %d columns %d", key, bios_screen_rows(), bios_screen_columns());
     if (key == KEY_PASTE) {
-      uint32_t length = 0;
-      const uint8_t* text = bios_paste_text(&length);
+      PastedText pasted = bios_paste_text();
+      const uint8_t* text = pasted.text;
+      uint32_t length = pasted.length;
       std::string shown;
       for (uint32_t i = 0; i < length; ++i) {
         char b[8];
@@ -440,6 +441,19 @@ TEST(TerminalHost, LoneAltIsDroppedWhenTheQueueIsFullButNoRealKey) {
   u.finish();
 }
 
+// The kitty keyboard flags the host pushed, or -1.
+int pushed_kitty_flags(const std::string& output) {
+  size_t at = output.find("\x1b[>");
+  int flags = -1;
+  if (at == std::string::npos || std::sscanf(output.c_str() + at, "\x1b[>%du", &flags) != 1) return -1;
+  return flags;
+}
+
+// Every key as an escape code (8, which also reports a press of Alt
+// alone) with its text (16), and no event types (2): a key released after
+// the flags are popped would otherwise send its release to the shell.
+constexpr int KITTY_FLAGS_WANTED = 1 | 8 | 16;
+
 TEST(TerminalHost, ScreenIsDrawnAndTheWayOutLeavesTextAndModes) {
   TerminalConfig config;
   config.kitty = true;
@@ -463,7 +477,7 @@ TEST(TerminalHost, ScreenIsDrawnAndTheWayOutLeavesTextAndModes) {
   EXPECT_EQ(t.await_row(0, "first text row"), "first text row");
   EXPECT_EQ(t.await_row(23, " Buffer: notes.txt"), " Buffer: notes.txt");
   EXPECT_TRUE(t.raw_now());
-  EXPECT_NE(t.output().find("\x1b[>27u"), std::string::npos);
+  EXPECT_EQ(pushed_kitty_flags(t.output()), KITTY_FLAGS_WANTED);
   t.type("\x1b[27u");  // Esc in the kitty protocol
   int status = t.finish();
   EXPECT_TRUE(WIFEXITED(status));
@@ -500,6 +514,67 @@ TEST(TerminalHost, BracketedPasteBecomesOneBlockOfCp437) {
   EXPECT_EQ(t.await("key"), "key FF00 rows 25 columns 80");
   EXPECT_EQ(t.await("paste"), "paste one<0D><0A>two<0D><0A>three<0D><0A>four <82> ?");
   EXPECT_EQ(t.await("key").substr(0, 10), "key 2D78 r");  // the x after the paste is a key
+  t.finish();
+}
+
+// A paste longer than the host keeps: the host hands on what it kept and
+// says the rest is lost; every byte it reports is readable. The next
+// paste is whole again.
+TEST(TerminalHost, APasteLongerThanTheHostKeepsReportsWhatItKept) {
+  PtyTerminal t({}, [] {
+    start_and_report();
+    for (int i = 0; i < 2; ++i) {
+      KeyCode key = bios_read_key();
+      PastedText pasted = bios_paste_text();
+      unsigned sum = 0;
+      for (uint32_t at = 0; at < pasted.length; ++at) sum += pasted.text[at];
+      report("key %04X length %u too long %d sum %u", key, pasted.length, pasted.too_long, sum);
+    }
+    dos_terminate(0);
+  });
+  t.await("mode");
+  std::string digits(300000, '1');
+  t.type("\x1b[200~" + digits + "\x1b[201~");
+  char want[64];
+  std::snprintf(want, sizeof want, "key FF00 length %u too long 1 sum %u", MAX_PASTE_LENGTH,
+                MAX_PASTE_LENGTH * '1');
+  EXPECT_EQ(t.await("key", 20), want);
+  t.type("\x1b[200~22\x1b[201~");
+  EXPECT_EQ(t.await("key"), "key FF00 length 2 too long 0 sum 100");
+  EXPECT_EQ(WIFEXITED(t.finish()), true);
+}
+
+// Sequences longer than the host's input holds are dropped to their end,
+// over as many reads as they take: none of them arrives as keys.
+TEST(TerminalHost, OverLongSequencesAreDroppedToTheirEnd) {
+  // The keys up to Esc, told in one report, so that however many came the
+  // child keeps reading.
+  PtyTerminal t({}, [] {
+    start_and_report();
+    std::string keys;
+    int count = 0;
+    for (KeyCode key = 0; key != 0x011B;) {
+      key = bios_read_key();
+      char word[8];
+      std::snprintf(word, sizeof word, " %04X", key);
+      if (++count <= 8) keys += word;
+    }
+    report("keys %d%s", count, keys.c_str());
+    dos_terminate(0);
+  });
+  t.await("mode");
+  std::string csi = "\x1b[";
+  while (csi.size() < 5000) csi += "1;";
+  t.type("x" + csi + "u");
+  t.type("\x1b]52;c;" + std::string(3000, 'Q') + "\x07y");
+  // One that goes on and on, in many reads, until BEL ends it.
+  t.type("\x1b]0;");
+  for (int i = 0; i < 10; ++i) {
+    t.type(std::string(5000, 'A'));
+    t.run_for(20);
+  }
+  t.type("\x07z\x1b");
+  EXPECT_EQ(t.await("keys"), "keys 4 2D78 1579 2C7A 011B");
   t.finish();
 }
 

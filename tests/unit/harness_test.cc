@@ -188,8 +188,9 @@ TEST_F(VirtualHost, PasteLineEndsAllBecomeCrLf) {
     config.keys = {ScriptKey{ScriptKey::PASTE, KEY_PASTE, c.text}};
     virtual_host_begin(config);
     EXPECT_EQ(bios_read_key(), KEY_PASTE);
-    uint32_t length = 0;
-    const uint8_t* text = bios_paste_text(&length);
+    PastedText pasted = bios_paste_text();
+    const uint8_t* text = pasted.text;
+    uint32_t length = pasted.length;
     ASSERT_NE(text, nullptr) << "callers may copy from it even when it is empty";
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(text), length), c.pasted);
   }
