@@ -212,7 +212,7 @@ TEST(SaveHost, AFileWithTwoHardLinksIsRewrittenInPlace) {
     EXPECT_EQ(read_file(dir / "b.txt"), kNew);
     EXPECT_EQ(stat_of(dir / "a.txt").st_ino, before.st_ino);
     EXPECT_EQ(stat_of(dir / "a.txt").st_nlink, 2u);
-    EXPECT_FALSE(exists(dir / "a.$$$"));
+    EXPECT_FALSE(exists(dir / "a.txt.kept"));
     EXPECT_EQ(exists(dir / "a.BAK"), backup);
     if (backup) {
       EXPECT_EQ(read_file(dir / "a.BAK"), kOld);
@@ -248,7 +248,7 @@ TEST(SaveHost, InPlaceFailuresPutTheOldTextBack) {
     EXPECT_FALSE(r.ended);
     EXPECT_EQ(r.beeps, 1);
     EXPECT_EQ(read_file(dir / "b.txt"), kOld);
-    EXPECT_FALSE(exists(dir / "a.$$$"));
+    EXPECT_FALSE(exists(dir / "a.txt.kept"));
   }
 }
 
@@ -578,6 +578,7 @@ TEST(SaveHost, AFullDiskLeavesTheOldFileAndNoScratchFile) {
     EXPECT_EQ(read_file(dir / "notes.txt"), kOld);
     EXPECT_EQ(stat_of(dir / "notes.txt").st_size, static_cast<off_t>(kOld.size()));
     EXPECT_FALSE(exists(dir / "notes.$$$"));
+    EXPECT_FALSE(exists(dir / "notes.txt.kept"));
   }
 }
 
@@ -625,8 +626,8 @@ TEST_F(ReadOnlyDirectory, TheFileIsSavedInPlaceAndTheCopyGoesAfterwards) {
   EXPECT_EQ(save_as_user(0), 0);
   EXPECT_EQ(read_file(file), kNew);
   EXPECT_EQ(stat_of(file).st_ino, inode);
-  EXPECT_FALSE(exists(dir / "f.$$$"));
-  EXPECT_FALSE(exists(home / "f.$$$"));
+  EXPECT_FALSE(exists(dir / "f.txt.kept"));
+  EXPECT_FALSE(exists(home / "f.txt.kept"));
 }
 
 TEST_F(ReadOnlyDirectory, ACrashAtAnyStepLeavesTheOldTextSomewhere) {
@@ -637,7 +638,7 @@ TEST_F(ReadOnlyDirectory, ACrashAtAnyStepLeavesTheOldTextSomewhere) {
     write_file(file, kOld);
     if (geteuid() == 0) chown(file.c_str(), kNobody, kNobody);
     std::error_code ignored;
-    fs::remove(home / "f.$$$", ignored);
+    fs::remove(home / "f.txt.kept", ignored);
     int status = save_as_user(nth);
     ASSERT_TRUE(status == 0 || status == SAVE_CRASH_STATUS) << status;
     completed = status == 0;
@@ -647,13 +648,15 @@ TEST_F(ReadOnlyDirectory, ACrashAtAnyStepLeavesTheOldTextSomewhere) {
     } else if (now != kOld) {
       // Mid-rewrite: the flushed copy of the old text stands in the home
       // directory until the new text is on disk.
-      EXPECT_EQ(read_file(home / "f.$$$"), kOld) << "file holds " << now;
+      EXPECT_EQ(read_file(home / "f.txt.kept"), kOld) << "file holds " << now;
       ++mid_rewrite;
     }
   }
   EXPECT_TRUE(completed);
   EXPECT_GT(mid_rewrite, 0);  // the window was reached
 }
+
+constexpr int kEndedInPlace = 3;
 
 // The usual way: from the moment the name exists it holds the old text or
 // the new one, whichever step the process dies after, and either carries
@@ -665,6 +668,7 @@ TEST(SaveHost, ACrashAtAnyStepLeavesTheOldOrTheNewText) {
     SCOPED_TRACE(attributes ? "with attributes" : "without attributes");
     TempDir dir, runs;
     bool completed = false;
+    bool ended_in_place = false;
     int crashes = 0;
     for (int nth = 1; nth < 100 && !completed; ++nth) {
       SCOPED_TRACE(nth);
@@ -678,10 +682,12 @@ TEST(SaveHost, ACrashAtAnyStepLeavesTheOldOrTheNewText) {
         std::vector<std::string> args = {dir / "notes.txt"};
         if (backup) args.insert(args.begin(), "-b");
         RunResult r = save_through_editor(args, FAULT_CRASH, nth);
-        return r.ended ? 0 : failed(status_message(r).c_str());
+        if (!r.ended) return failed(status_message(r).c_str());
+        return last_save_way() == SaveWay::IN_PLACE ? kEndedInPlace : 0;
       });
-      ASSERT_TRUE(status == 0 || status == SAVE_CRASH_STATUS) << status;
-      completed = status == 0;
+      ASSERT_TRUE(status == 0 || status == kEndedInPlace || status == SAVE_CRASH_STATUS) << status;
+      completed = status == 0 || status == kEndedInPlace;
+      ended_in_place = status == kEndedInPlace;
       crashes += status == SAVE_CRASH_STATUS;
       std::string now = read_file(dir / "notes.txt");
       EXPECT_TRUE(now == kOld || now == kNew) << now;
@@ -694,7 +700,13 @@ TEST(SaveHost, ACrashAtAnyStepLeavesTheOldOrTheNewText) {
     }
     EXPECT_TRUE(completed);
     EXPECT_GT(crashes, 4);
-    EXPECT_FALSE(exists(dir / "notes.$$$"));
+    // A crash just after the backup's link leaves that link: the file then
+    // has two, and a save that rewrites it in place neither makes nor clears
+    // the scratch name, which another file's save may be using.
+    if (!ended_in_place) {
+      EXPECT_FALSE(exists(dir / "notes.$$$"));
+    }
+    EXPECT_FALSE(exists(dir / "notes.BAK.$$$"));
   }
 }
 
