@@ -42,10 +42,13 @@ constexpr int MAX_KEPT_NUMBER = 9;
 // How long a pipe or device may take no bytes before its write fails.
 constexpr int64_t STALL_LIMIT_MS = 1000;
 
-// Which file a name led to when this side made it.
+// Which file a name led to when this side made it. A handle on the file is
+// held until the save ends, so that its inode cannot be freed and given to
+// another program's new file under the same name.
 struct Identity {
   dev_t device = 0;
   ino_t inode = 0;
+  int hold = -1;
 };
 
 struct SaveSession {
@@ -168,12 +171,19 @@ void remove_file(const char* name) {
   unlink(name);
 }
 
+void close_quietly(int& fd) {
+  if (fd >= 0) close(fd);
+  fd = -1;
+}
+
 bool identity_of(int fd, Identity* id) {
   struct stat st;
   if (fstat(fd, &st) != 0) return false;
-  *id = Identity{st.st_dev, st.st_ino};
-  return true;
+  *id = Identity{st.st_dev, st.st_ino, fcntl(fd, F_DUPFD_CLOEXEC, 0)};
+  return id->hold >= 0;
 }
+
+void release(Identity& id) { close_quietly(id.hold); }
 
 // The name still leads to the file made (not to a link, nor to another
 // program's file put there since).
@@ -190,11 +200,6 @@ void remove_own(const char* name, const Identity& id) {
 bool rename_own(const char* from, const Identity& id, const char* to) {
   if (fault_fires(FAULT_RENAME) || !name_holds(from, id)) return false;
   return rename(from, to) == 0;
-}
-
-void close_quietly(int& fd) {
-  if (fd >= 0) close(fd);
-  fd = -1;
 }
 
 int64_t now_ms() {
@@ -290,7 +295,10 @@ bool copy_into(int from, const char* to, mode_t mode, Identity* made) {
     at += n;
   }
   if (!flush_and_close(fd, false)) ok = false;
-  if (!ok) remove_own(to, *made);
+  if (!ok) {
+    remove_own(to, *made);
+    release(*made);
+  }
   return ok;
 }
 
@@ -338,11 +346,10 @@ bool make_backup(mode_t copy_mode) {
     if (!copy_file(session.target, temporary, copy_mode, &made)) return false;
   }
   crash_point();
-  if (!rename_own(temporary, made, session.backup)) {
-    remove_own(temporary, made);
-    return false;
-  }
-  return true;
+  bool ok = rename_own(temporary, made, session.backup);
+  if (!ok) remove_own(temporary, made);
+  release(made);
+  return ok;
 }
 
 bool directory_writable(const char* directory) {
@@ -376,20 +383,51 @@ bool kept_name(const char* target, int place, int number, char* out) {
                                PATH_SIZE - length);
 }
 
-// A flushed copy of the old text under the first free kept name, beside
-// the file, else in the home directory. A name already taken holds an
-// earlier copy the user has not dealt with yet: it stays.
+// Gives the finished copy at temporary the first free kept name of the
+// place, never over an earlier copy: a name taken holds one the user has
+// not dealt with yet.
+bool name_copy(const char* temporary, int place) {
+  for (int number = 0; number <= MAX_KEPT_NUMBER; ++number) {
+    if (!kept_name(session.target, place, number, session.copy)) return false;
+    if (same_name(session.copy, session.target)) return false;
+    crash_point();
+    bool named = link(temporary, session.copy) == 0;
+    if (!named && links_refused(errno)) {
+      // No links here: a rename, where nothing stands under the name.
+      struct stat st;
+      named = lstat(session.copy, &st) != 0 && errno == ENOENT &&
+              rename_own(temporary, session.copy_id, session.copy);
+      if (named) return true;
+      errno = EEXIST;
+    }
+    if (named) {
+      remove_own(temporary, session.copy_id);
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+// A flushed copy of the old text, beside the file, else in the home
+// directory. It is made under a scratch name and named only once whole, so
+// that a kept name always holds the whole old text.
 bool keep_old_text() {
   // With /B the copy becomes the backup, which has the file's own mode.
   bool owner_mode = session.keep_backup && session.old.st_uid == geteuid();
   mode_t mode = owner_mode ? session.old.st_mode & 0777 : 0600;
+  char temporary[PATH_SIZE];
   for (int place = 0; place < 2; ++place) {
-    for (int number = 0; number <= MAX_KEPT_NUMBER; ++number) {
-      if (!kept_name(session.target, place, number, session.copy)) break;
-      if (same_name(session.copy, session.target)) break;
-      if (copy_into(session.fd, session.copy, mode, &session.copy_id)) return true;
-      if (errno != EEXIST) break;
+    if (!kept_name(session.target, place, 0, session.copy) ||
+        !derived_name(session.copy, WHOLE_PART, SCRATCH_EXTENSION, temporary, PATH_SIZE) ||
+        same_name(temporary, session.target)) {
+      continue;
     }
+    remove_file(temporary);
+    if (!copy_into(session.fd, temporary, mode, &session.copy_id)) continue;
+    if (name_copy(temporary, place)) return true;
+    remove_own(temporary, session.copy_id);
+    release(session.copy_id);
   }
   session.copy[0] = 0;
   return false;
@@ -616,12 +654,11 @@ uint8_t begin_replace() {
   session.fd = open(session.scratch, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (session.fd < 0) return SAVE_CREATE_FAILED;
   struct stat made;
-  if (fstat(session.fd, &made) != 0) {
+  if (fstat(session.fd, &made) != 0 || !identity_of(session.fd, &session.scratch_id)) {
     close_quietly(session.fd);
     remove_file(session.scratch);
     return SAVE_CREATE_FAILED;
   }
-  session.scratch_id = Identity{made.st_dev, made.st_ino};
   session.way = SaveWay::REPLACE;
   last_way = SaveWay::REPLACE;
   if (!session.existed) {
@@ -674,6 +711,66 @@ bool build_names() {
   return true;
 }
 
+uint8_t begin_save(const char* name, bool keep_backup, uint32_t size) {
+  session = SaveSession{};
+  session.keep_backup = keep_backup;
+  session.size = size;
+  if (name[0] == 0 || !resolve_links(name, session.target)) return SAVE_CREATE_FAILED;
+  if (!build_names()) return SAVE_CREATE_FAILED;
+  if (stat(session.target, &session.old) == 0) {
+    session.existed = true;
+  } else if (errno != ENOENT) {
+    return SAVE_CREATE_FAILED;
+  }
+  if (!session.existed) return begin_replace();
+  // Read-only is the mode's lack of every write bit, whoever saves (root too).
+  if ((session.old.st_mode & 0222) == 0) return SAVE_READ_ONLY;
+  session.regular = S_ISREG(session.old.st_mode);
+  if (!session.regular || session.old.st_nlink > 1 || !directory_writable(session.directory)) {
+    return begin_in_place();
+  }
+  return begin_replace();
+}
+
+uint8_t write_text(const void* area, uint32_t count) {
+  if (session.way == SaveWay::NONE) return SAVE_WRITE_FAILED;
+  bool in_place = session.way == SaveWay::IN_PLACE;
+  off_t offset = in_place && session.regular ? static_cast<off_t>(session.written) : -1;
+  if (in_place && session.gathered) {
+    if (count > sizeof(pending_text) - session.written) return fail_in_place(SAVE_WRITE_FAILED);
+    memcpy(pending_text + session.written, area, count);
+    session.written += count;
+    return SAVE_OK;
+  }
+  int error = write_all(session.fd, static_cast<const uint8_t*>(area), count, offset, true);
+  if (error == 0) {
+    session.written += count;
+    return SAVE_OK;
+  }
+  uint8_t step = write_step(error);
+  if (in_place) return fail_in_place(step);
+  abandon_scratch();
+  return step;
+}
+
+uint8_t commit_save() {
+  switch (session.way) {
+    case SaveWay::REPLACE: return commit_replace();
+    case SaveWay::IN_PLACE: return commit_in_place();
+    case SaveWay::NONE: break;
+  }
+  return SAVE_CLOSE_FAILED;
+}
+
+// Once a save has ended (or failed), its files need holding no longer.
+uint8_t released_when_ended(uint8_t step) {
+  if (step != SAVE_OK || session.way == SaveWay::NONE) {
+    release(session.scratch_id);
+    release(session.copy_id);
+  }
+  return step;
+}
+
 }  // namespace
 
 SaveWay last_save_way() { return last_way; }
@@ -698,55 +795,15 @@ bool scratch_name(const char* path, char* out, size_t size) {
 
 uint8_t dos_save_begin(const char* name, bool keep_backup, uint32_t size) {
   close_quietly(session.fd);
-  session = SaveSession{};
-  session.keep_backup = keep_backup;
-  session.size = size;
-  if (name[0] == 0 || !resolve_links(name, session.target)) return SAVE_CREATE_FAILED;
-  if (!build_names()) return SAVE_CREATE_FAILED;
-  if (stat(session.target, &session.old) == 0) {
-    session.existed = true;
-  } else if (errno != ENOENT) {
-    return SAVE_CREATE_FAILED;
-  }
-  if (!session.existed) return begin_replace();
-  // Read-only is the mode's lack of every write bit, whoever saves (root too).
-  if ((session.old.st_mode & 0222) == 0) return SAVE_READ_ONLY;
-  session.regular = S_ISREG(session.old.st_mode);
-  if (!session.regular || session.old.st_nlink > 1 || !directory_writable(session.directory)) {
-    return begin_in_place();
-  }
-  return begin_replace();
+  released_when_ended(SAVE_CLOSE_FAILED);
+  return released_when_ended(begin_save(name, keep_backup, size));
 }
 
 uint8_t dos_save_write(const void* area, uint32_t count) {
-  if (session.way == SaveWay::NONE) return SAVE_WRITE_FAILED;
-  bool in_place = session.way == SaveWay::IN_PLACE;
-  off_t offset = in_place && session.regular ? static_cast<off_t>(session.written) : -1;
-  if (in_place && session.gathered) {
-    if (count > sizeof(pending_text) - session.written) return fail_in_place(SAVE_WRITE_FAILED);
-    memcpy(pending_text + session.written, area, count);
-    session.written += count;
-    return SAVE_OK;
-  }
-  int error = write_all(session.fd, static_cast<const uint8_t*>(area), count, offset, true);
-  if (error == 0) {
-    session.written += count;
-    return SAVE_OK;
-  }
-  uint8_t step = write_step(error);
-  if (in_place) return fail_in_place(step);
-  abandon_scratch();
-  return step;
+  return released_when_ended(write_text(area, count));
 }
 
-uint8_t dos_save_commit() {
-  switch (session.way) {
-    case SaveWay::REPLACE: return commit_replace();
-    case SaveWay::IN_PLACE: return commit_in_place();
-    case SaveWay::NONE: break;
-  }
-  return SAVE_CLOSE_FAILED;
-}
+uint8_t dos_save_commit() { return released_when_ended(commit_save()); }
 
 const char* dos_save_kept_copy() { return kept_after_failure; }
 
