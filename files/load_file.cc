@@ -2,6 +2,7 @@
 #include "files/load_file.h"
 
 #include "files/buffers.h"
+#include "files/kept_copy.h"
 #include "prompt/prompt_line.h"
 #include "screen/status_line.h"
 #include "startup/options.h"
@@ -117,6 +118,10 @@ static Result read_text(int handle) {
   return take_line_ends();
 }
 
+static const char* notice = nullptr;
+
+const char* load_notice() { return notice; }
+
 static void take_fingerprint() {
   store_edit_state();
   Fingerprint loaded = text_fingerprint(buffers.current_slot);
@@ -126,6 +131,7 @@ static void take_fingerprint() {
 }
 
 Result load_file() {
+  notice = nullptr;
   int handle = -1;
   uint16_t error = dos_open(edit.file_name, OPEN_READ, &handle);
   Result read = success();
@@ -137,6 +143,7 @@ Result load_file() {
     read = read_text(handle);
   }
   if (!read.ok) return read;
+  notice = kept_copy_notice(edit.file_name);
   set_status_name(edit.file_name);
   show_status_line();
   take_fingerprint();

@@ -25,6 +25,10 @@ void copy_file_name(char* field, const char* name);
 Result initial_file_name();
 // Reads the file named by the current buffer into its text block.
 Result load_file();
+// What the last successful load found for the user to know (a copy of the
+// file's old text left by a save that did not finish), or nullptr. Whoever
+// loaded shows it: at start-up in place of the start message.
+const char* load_notice();
 
 // Opens a new buffer for a name, in a free slot with a fresh block or in
 // an empty unmodified one, and loads it; it becomes the current buffer.

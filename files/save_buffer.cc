@@ -4,6 +4,7 @@
 #include "files/save_buffer.h"
 
 #include "files/buffers.h"
+#include "files/kept_copy.h"
 #include "platform/dos.h"
 #include "screen/output.h"
 #include "startup/startup.h"
@@ -26,6 +27,7 @@ const char* message_for(uint8_t step) {
     case SAVE_DISK_FULL: return MSG_DISK_FULL;
     case SAVE_BACKUP_FAILED: return MSG_BACKUP_ERROR;
     case SAVE_RENAME_FAILED: return MSG_RENAME_ERROR;
+    case SAVE_OLD_TEXT_KEPT: return kept_copy_failure_message();
     default: return MSG_WRITE_ERROR;
   }
 }

@@ -116,6 +116,16 @@ constexpr uint8_t SAVE_DISK_FULL = 4;       // fewer bytes written than asked
 constexpr uint8_t SAVE_CLOSE_FAILED = 5;    // the flush or the close
 constexpr uint8_t SAVE_BACKUP_FAILED = 6;   // keeping the old text as the backup
 constexpr uint8_t SAVE_RENAME_FAILED = 7;   // giving the new text the file's name
+// A rewrite in place failed and the old text could not be put back into
+// the file: it stays in the copy dos_save_kept_copy names, which no later
+// save removes.
+constexpr uint8_t SAVE_OLD_TEXT_KEPT = 8;
 uint8_t dos_save_begin(const char* name, bool keep_backup, uint32_t size);
 uint8_t dos_save_write(const void* area, uint32_t count);
 uint8_t dos_save_commit();
+// After SAVE_OLD_TEXT_KEPT: the name of the copy holding the old text.
+const char* dos_save_kept_copy();
+// A copy of the old text of the file under name, left by a rewrite in
+// place that did not finish (a crash, or SAVE_OLD_TEXT_KEPT): true with
+// the copy's name in out (size bytes).
+bool dos_find_kept_copy(const char* name, char* out, size_t size);

@@ -5,8 +5,13 @@
 // that would change what the file is (a directory the user may not write,
 // a file with several links, an owner or an extended attribute that cannot
 // be given back, something other than a regular file) the file is
-// rewritten in place instead, with its new size reserved first and a
-// flushed copy of the old text kept until the new text is on disk.
+// rewritten in place instead, with room for its new size reserved first and
+// a flushed copy of the old text (NAME.kept) kept until the new text is on
+// disk.
+//
+// Other programs may use the same derived names at the same moment (two
+// editors saving notes.txt and notes.md share notes.$$$), so a file this
+// side made is renamed or removed only while its name still leads to it.
 #include "platform/posix/save_file.h"
 
 #include <errno.h>
@@ -14,7 +19,9 @@
 #include <poll.h>
 #include <stdio.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <time.h>
 #include <unistd.h>
@@ -28,8 +35,21 @@ constexpr size_t PATH_SIZE = HOST_PATH_MAX + 1;
 constexpr int MAX_LINK_HOPS = 40;
 constexpr const char SCRATCH_EXTENSION[] = ".$$$";
 constexpr const char BACKUP_EXTENSION[] = ".BAK";
+// The copy of the old text kept while a file is rewritten in place; where
+// that name is taken (an earlier copy not yet dealt with), .kept.1 to .kept.9.
+constexpr const char KEPT_EXTENSION[] = ".kept";
+constexpr int MAX_KEPT_NUMBER = 9;
 // How long a pipe or device may take no bytes before its write fails.
 constexpr int64_t STALL_LIMIT_MS = 1000;
+
+// Which file a name led to when this side made it. A handle on the file is
+// held until the save ends, so that its inode cannot be freed and given to
+// another program's new file under the same name.
+struct Identity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  int hold = -1;
+};
 
 struct SaveSession {
   SaveWay way = SaveWay::NONE;
@@ -37,10 +57,12 @@ struct SaveSession {
   bool keep_backup = false;
   bool existed = false;   // a file stood under the name
   bool regular = true;
-  bool copy_is_backup = false;
+  bool gathered = false;  // in place: the writes wait in pending_text
   struct stat old = {};
   uint32_t size = 0;      // what the writes will add up to
   uint32_t written = 0;
+  Identity scratch_id;
+  Identity copy_id;
   char target[PATH_SIZE] = {};   // the name with its links resolved
   char directory[PATH_SIZE] = {};
   char scratch[PATH_SIZE] = {};
@@ -50,16 +72,22 @@ struct SaveSession {
 
 SaveSession session;
 SaveWay last_way = SaveWay::NONE;
+// Where the old text stayed after SAVE_OLD_TEXT_KEPT.
+char kept_after_failure[PATH_SIZE];
 uint8_t copy_area[65536];
+// In place, the new text is gathered here and written in one go at the
+// commit, so the file holds a mix of old and new for as short a time as
+// can be. Larger texts are written as they come.
+uint8_t pending_text[2 * 65536];
 // Names and one value of extended attributes: the largest list and the
 // largest value Linux allows.
 char attribute_names[65536];
 char attribute_value[65536];
-const uint8_t zero_area[4096] = {};
 
 // Every step that touches the disk passes here first, so a test can stop
 // the process between any two of them.
 void crash_point() {
+  run_armed_action();
   if (fault_fires(FAULT_CRASH)) _exit(SAVE_CRASH_STATUS);
 }
 
@@ -148,6 +176,32 @@ void close_quietly(int& fd) {
   fd = -1;
 }
 
+bool identity_of(int fd, Identity* id) {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return false;
+  *id = Identity{st.st_dev, st.st_ino, fcntl(fd, F_DUPFD_CLOEXEC, 0)};
+  return id->hold >= 0;
+}
+
+void release(Identity& id) { close_quietly(id.hold); }
+
+// The name still leads to the file made (not to a link, nor to another
+// program's file put there since).
+bool name_holds(const char* name, const Identity& id) {
+  struct stat st;
+  return lstat(name, &st) == 0 && st.st_dev == id.device && st.st_ino == id.inode;
+}
+
+void remove_own(const char* name, const Identity& id) {
+  crash_point();
+  if (name_holds(name, id)) unlink(name);
+}
+
+bool rename_own(const char* from, const Identity& id, const char* to) {
+  if (fault_fires(FAULT_RENAME) || !name_holds(from, id)) return false;
+  return rename(from, to) == 0;
+}
+
 int64_t now_ms() {
   struct timespec now;
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -221,13 +275,14 @@ mode_t creation_mode() {
   return 0666 & ~mask;
 }
 
-// A new file holding the bytes of the open file from, flushed and closed.
-bool copy_into(int from, const char* to, mode_t mode) {
-  remove_file(to);
+// A new file under a free name, holding the bytes of the open file from,
+// flushed and closed; made is its identity. False with errno EEXIST where
+// something already stands under the name.
+bool copy_into(int from, const char* to, mode_t mode, Identity* made) {
   crash_point();
   int fd = open(to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) return false;
-  bool ok = fchmod(fd, mode) == 0;
+  bool ok = identity_of(fd, made) && fchmod(fd, mode) == 0;
   off_t at = 0;
   while (ok) {
     ssize_t n = pread(from, copy_area, sizeof(copy_area), at);
@@ -240,14 +295,17 @@ bool copy_into(int from, const char* to, mode_t mode) {
     at += n;
   }
   if (!flush_and_close(fd, false)) ok = false;
-  if (!ok) remove_file(to);
+  if (!ok) {
+    remove_own(to, *made);
+    release(*made);
+  }
   return ok;
 }
 
-bool copy_file(const char* from, const char* to, mode_t mode) {
+bool copy_file(const char* from, const char* to, mode_t mode, Identity* made) {
   int in = open(from, O_RDONLY | O_CLOEXEC);
   if (in < 0) return false;
-  bool ok = copy_into(in, to, mode);
+  bool ok = copy_into(in, to, mode, made);
   close(in);
   return ok;
 }
@@ -257,34 +315,41 @@ bool links_refused(int error) {
          error == ENOSYS || error == EXDEV;
 }
 
-// The old text of source becomes the backup: a hard link (a copy where
-// links are refused, or where the old file is about to be rewritten) under
-// a temporary name, then renamed over any older backup, which thus goes
-// only once the new one is complete.
-bool make_backup(const char* source, const char* backup, mode_t copy_mode, bool may_link) {
-  char temporary[PATH_SIZE];
-  if (!derived_name(backup, WHOLE_PART, SCRATCH_EXTENSION, temporary, sizeof(temporary))) {
+// The old text of the file being replaced becomes the backup: a hard link
+// (a copy where links are refused) under a temporary name, then renamed
+// over any older backup, which thus goes only once the new one is complete.
+// The backup's scratch name, cleared of anything standing there (a link
+// left by a crash would otherwise give the file a second link for good).
+bool clear_backup_scratch(char* temporary) {
+  if (!derived_name(session.backup, WHOLE_PART, SCRATCH_EXTENSION, temporary, PATH_SIZE)) {
     return false;
   }
-  if (!make_distinct(temporary, sizeof(temporary), session.target, session.scratch)) return false;
+  if (!make_distinct(temporary, PATH_SIZE, session.target, session.scratch)) return false;
   remove_file(temporary);
+  return true;
+}
+
+bool make_backup(mode_t copy_mode) {
+  char temporary[PATH_SIZE];
+  if (!clear_backup_scratch(temporary)) return false;
   crash_point();
+  // A link is the old file itself.
+  Identity made{session.old.st_dev, session.old.st_ino};
   bool linked = false;
-  if (!may_link || fault_fires(FAULT_LINK)) {
+  if (fault_fires(FAULT_LINK)) {
     errno = EPERM;
   } else {
-    linked = link(source, temporary) == 0;
+    linked = link(session.target, temporary) == 0;
   }
   if (!linked) {
     if (!links_refused(errno)) return false;
-    if (!copy_file(source, temporary, copy_mode)) return false;
+    if (!copy_file(session.target, temporary, copy_mode, &made)) return false;
   }
   crash_point();
-  if (fault_fires(FAULT_RENAME) || rename(temporary, backup) != 0) {
-    remove_file(temporary);
-    return false;
-  }
-  return true;
+  bool ok = rename_own(temporary, made, session.backup);
+  if (!ok) remove_own(temporary, made);
+  release(made);
+  return ok;
 }
 
 bool directory_writable(const char* directory) {
@@ -293,47 +358,113 @@ bool directory_writable(const char* directory) {
 
 // ---- in place ----
 
-// Where the in-place way keeps the old text: beside the file, else in the
-// home directory. With a backup asked for, the copy is the backup.
+// The name of the copy of target's old text: beside it (place 0) or in the
+// home directory (place 1); number 0 gives NAME.kept, 1 to MAX_KEPT_NUMBER
+// NAME.kept.N.
+bool kept_name(const char* target, int place, int number, char* out) {
+  char extension[sizeof(KEPT_EXTENSION) + 2];
+  if (!copy_string(extension, sizeof(extension), KEPT_EXTENSION)) return false;
+  if (number > 0) {
+    size_t n = strlen(extension);
+    extension[n] = '.';
+    extension[n + 1] = static_cast<char>('0' + number);
+    extension[n + 2] = 0;
+  }
+  size_t at = file_part_at(target);
+  size_t length = at;
+  if (place == 0) {
+    memcpy(out, target, at);
+  } else {
+    const char* home = dos_home_directory();
+    if (home == nullptr || home[0] == 0 || !copy_string(out, PATH_SIZE, home, "/")) return false;
+    length = strlen(out);
+  }
+  return dos_derived_file_part(target + at, WHOLE_PART, extension, out + length,
+                               PATH_SIZE - length);
+}
+
+// Gives the finished copy at temporary the first free kept name of the
+// place, never over an earlier copy: a name taken holds one the user has
+// not dealt with yet.
+bool name_copy(const char* temporary, int place) {
+  for (int number = 0; number <= MAX_KEPT_NUMBER; ++number) {
+    if (!kept_name(session.target, place, number, session.copy)) return false;
+    if (same_name(session.copy, session.target)) return false;
+    crash_point();
+    bool named = link(temporary, session.copy) == 0;
+    if (!named && links_refused(errno)) {
+      // No links here: a rename, where nothing stands under the name.
+      struct stat st;
+      named = lstat(session.copy, &st) != 0 && errno == ENOENT &&
+              rename_own(temporary, session.copy_id, session.copy);
+      if (named) return true;
+      errno = EEXIST;
+    }
+    if (named) {
+      remove_own(temporary, session.copy_id);
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+// A flushed copy of the old text, beside the file, else in the home
+// directory. It is made under a scratch name and named only once whole, so
+// that a kept name always holds the whole old text.
 bool keep_old_text() {
-  const char* name = session.keep_backup && session.backup[0] != 0 ? session.backup
-                                                                     : session.scratch;
-  session.copy_is_backup = name == session.backup;
-  mode_t same_owner_mode = session.old.st_mode & 0777;
-  mode_t mode = session.copy_is_backup && session.old.st_uid == geteuid() ? same_owner_mode
-                                                                          : 0600;
-  const char* home = dos_home_directory();
+  // With /B the copy becomes the backup, which has the file's own mode.
+  bool owner_mode = session.keep_backup && session.old.st_uid == geteuid();
+  mode_t mode = owner_mode ? session.old.st_mode & 0777 : 0600;
+  char temporary[PATH_SIZE];
   for (int place = 0; place < 2; ++place) {
-    if (place == 0) {
-      if (!copy_string(session.copy, PATH_SIZE, name)) continue;
-    } else {
-      if (home == nullptr || home[0] == 0) break;
-      if (!copy_string(session.copy, PATH_SIZE, home, "/", name + file_part_at(name))) break;
-      if (same_name(session.copy, session.target)) break;
+    if (!kept_name(session.target, place, 0, session.copy) ||
+        !derived_name(session.copy, WHOLE_PART, SCRATCH_EXTENSION, temporary, PATH_SIZE) ||
+        same_name(temporary, session.target)) {
+      continue;
     }
-    bool ok;
-    if (session.copy_is_backup) {
-      ok = make_backup(session.target, session.copy, mode, false);
-    } else {
-      ok = copy_into(session.fd, session.copy, mode);
-    }
-    if (ok) return true;
+    remove_file(temporary);
+    if (!copy_into(session.fd, temporary, mode, &session.copy_id)) continue;
+    if (name_copy(temporary, place)) return true;
+    remove_own(temporary, session.copy_id);
+    release(session.copy_id);
   }
   session.copy[0] = 0;
   return false;
 }
 
 void drop_copy() {
-  if (session.copy[0] != 0 && !session.copy_is_backup) remove_file(session.copy);
+  if (session.copy[0] != 0) remove_own(session.copy, session.copy_id);
   session.copy[0] = 0;
+}
+
+// Once the new text is on disk the copy has done its work: with /B it
+// becomes the backup (in the copy's directory, over any older backup),
+// else it goes. False where it could not become the backup: it then stays.
+bool settle_copy() {
+  if (!session.keep_backup || session.backup[0] == 0) {
+    drop_copy();
+    return true;
+  }
+  char backup[PATH_SIZE];
+  size_t at = file_part_at(session.copy);
+  memcpy(backup, session.copy, at);
+  backup[at] = 0;
+  if (!copy_string(backup + at, PATH_SIZE - at, session.backup + file_part_at(session.backup))) {
+    return false;
+  }
+  crash_point();
+  if (!rename_own(session.copy, session.copy_id, backup)) return false;
+  session.copy[0] = 0;
+  return true;
 }
 
 // Puts the old text back after a failed rewrite; the copy goes only when
 // that worked.
-void restore_old_text() {
+bool restore_old_text() {
   if (session.fd < 0) session.fd = open(session.target, O_WRONLY | O_CLOEXEC);
   bool ok = false;
-  if (session.fd >= 0 && session.copy[0] != 0) {
+  if (session.fd >= 0 && session.copy[0] != 0 && !fault_fires(FAULT_RESTORE)) {
     int in = open(session.copy, O_RDONLY | O_CLOEXEC);
     if (in >= 0) {
       ok = true;
@@ -357,34 +488,43 @@ void restore_old_text() {
   }
   close_quietly(session.fd);
   if (ok) drop_copy();
+  return ok;
 }
 
-// Grows the file to the new size before anything is written, so that a
-// full disk fails while the old text is still whole.
-int reserve_size() {
+// Makes room for the new size before anything is written, so that a full
+// disk or a file-size limit fails while the old text is still whole. The
+// file's size and bytes stay as they are, so a crash here leaves the old
+// text.
+int reserve_room() {
   off_t old_size = session.old.st_size;
-  if (session.size <= old_size) return 0;
+  if (static_cast<off_t>(session.size) <= old_size) return 0;
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+      session.size > limit.rlim_cur) {
+    return EFBIG;
+  }
   crash_point();
-  if (fallocate(session.fd, 0, 0, session.size) == 0) return 0;
-  int error = errno;
-  if (error == EOPNOTSUPP || error == ENOSYS) {
-    off_t at = old_size;
-    error = 0;
-    while (error == 0 && at < static_cast<off_t>(session.size)) {
-      size_t chunk = sizeof(zero_area);
-      if (static_cast<off_t>(session.size) - at < static_cast<off_t>(chunk)) {
-        chunk = static_cast<size_t>(session.size - at);
-      }
-      error = write_all(session.fd, zero_area, chunk, at, false);
-      at += static_cast<off_t>(chunk);
-    }
-    if (error == 0) return 0;
+  int error = EOPNOTSUPP;
+  if (!fault_fires(FAULT_RESERVE)) {
+    if (fallocate(session.fd, FALLOC_FL_KEEP_SIZE, 0, session.size) == 0) return 0;
+    error = errno;
   }
-  if (ftruncate(session.fd, old_size) != 0) {
-    // The file could not be given its old size back: put the text back.
-    restore_old_text();
-  }
-  return error;
+  if (error != EOPNOTSUPP && error != ENOSYS) return error;
+  // A file system that cannot reserve: at least the room must be free now.
+  struct statvfs disk;
+  if (fstatvfs(session.fd, &disk) != 0) return 0;  // the write will tell
+  uint64_t room = static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize;
+  return static_cast<uint64_t>(session.size - old_size) > room ? ENOSPC : 0;
+}
+
+uint8_t write_step(int error) { return is_disk_full(error) ? SAVE_DISK_FULL : SAVE_WRITE_FAILED; }
+
+// A begin that fails leaves the file as it was and no copy behind.
+uint8_t fail_to_begin(uint8_t step) {
+  close_quietly(session.fd);
+  drop_copy();
+  session.way = SaveWay::NONE;
+  return step;
 }
 
 uint8_t begin_in_place() {
@@ -397,30 +537,43 @@ uint8_t begin_in_place() {
   session.way = SaveWay::IN_PLACE;
   last_way = SaveWay::IN_PLACE;
   if (!session.regular) return SAVE_OK;  // nothing to keep or reserve
-  if (!keep_old_text()) {
-    close_quietly(session.fd);
-    session.way = SaveWay::NONE;
-    return session.keep_backup && session.backup[0] != 0 ? SAVE_BACKUP_FAILED
-                                                        : SAVE_CREATE_FAILED;
-  }
-  int error = reserve_size();
-  if (error != 0) {
-    close_quietly(session.fd);
-    drop_copy();
-    session.way = SaveWay::NONE;
-    return is_disk_full(error) ? SAVE_DISK_FULL : SAVE_WRITE_FAILED;
-  }
+  bool backup = session.keep_backup && session.backup[0] != 0;
+  char unused[PATH_SIZE];
+  if (backup && !clear_backup_scratch(unused)) return fail_to_begin(SAVE_BACKUP_FAILED);
+  if (!keep_old_text()) return fail_to_begin(backup ? SAVE_BACKUP_FAILED : SAVE_CREATE_FAILED);
+  int error = reserve_room();
+  if (error != 0) return fail_to_begin(write_step(error));
+  session.gathered = session.size <= sizeof(pending_text);
   return SAVE_OK;
 }
 
 uint8_t fail_in_place(uint8_t step) {
-  restore_old_text();
   session.way = SaveWay::NONE;
-  return step;
+  if (!session.regular) {
+    close_quietly(session.fd);
+    return step;
+  }
+  if (restore_old_text() || session.copy[0] == 0) return step;
+  copy_string(kept_after_failure, PATH_SIZE, session.copy);
+  return SAVE_OLD_TEXT_KEPT;
+}
+
+// The gathered text in one write. A shorter text first cuts the file to
+// its new size, so that no step after the write can leave a tail of the
+// old text behind it.
+int write_gathered() {
+  if (static_cast<off_t>(session.written) < session.old.st_size) {
+    crash_point();
+    if (ftruncate(session.fd, session.written) != 0) return errno;
+  }
+  return write_all(session.fd, pending_text, session.written, 0, true);
 }
 
 uint8_t commit_in_place() {
-  if (session.regular) {
+  if (session.regular && session.gathered) {
+    int error = write_gathered();
+    if (error != 0) return fail_in_place(write_step(error));
+  } else if (session.regular) {
     crash_point();
     if (ftruncate(session.fd, session.written) != 0) return fail_in_place(SAVE_WRITE_FAILED);
   }
@@ -432,8 +585,8 @@ uint8_t commit_in_place() {
   if (close(session.fd) != 0) closed = false;
   session.fd = -1;
   if (!flushed || !closed) return fail_in_place(SAVE_CLOSE_FAILED);
-  drop_copy();
   session.way = SaveWay::NONE;
+  if (session.regular && !settle_copy()) return SAVE_BACKUP_FAILED;
   return SAVE_OK;
 }
 
@@ -490,7 +643,7 @@ bool carry_attributes() {
 
 void abandon_scratch() {
   close_quietly(session.fd);
-  remove_file(session.scratch);
+  remove_own(session.scratch, session.scratch_id);
   session.way = SaveWay::NONE;
 }
 
@@ -500,15 +653,20 @@ uint8_t begin_replace() {
   if (fault_fires(FAULT_OPEN)) return SAVE_CREATE_FAILED;
   session.fd = open(session.scratch, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (session.fd < 0) return SAVE_CREATE_FAILED;
+  struct stat made;
+  if (fstat(session.fd, &made) != 0 || !identity_of(session.fd, &session.scratch_id)) {
+    close_quietly(session.fd);
+    remove_file(session.scratch);
+    return SAVE_CREATE_FAILED;
+  }
   session.way = SaveWay::REPLACE;
   last_way = SaveWay::REPLACE;
   if (!session.existed) {
     fchmod(session.fd, creation_mode());  // a failure leaves it owner-only
     return SAVE_OK;
   }
-  struct stat now;
-  bool kept = fstat(session.fd, &now) == 0;
-  if (kept && (now.st_uid != session.old.st_uid || now.st_gid != session.old.st_gid)) {
+  bool kept = true;
+  if (made.st_uid != session.old.st_uid || made.st_gid != session.old.st_gid) {
     crash_point();
     kept = fchown(session.fd, session.old.st_uid, session.old.st_gid) == 0;
   }
@@ -528,12 +686,12 @@ uint8_t commit_replace() {
     return SAVE_CLOSE_FAILED;
   }
   if (session.keep_backup && session.existed && session.backup[0] != 0 &&
-      !make_backup(session.target, session.backup, session.old.st_mode & 0777, true)) {
+      !make_backup(session.old.st_mode & 0777)) {
     abandon_scratch();
     return SAVE_BACKUP_FAILED;
   }
   crash_point();
-  if (fault_fires(FAULT_RENAME) || rename(session.scratch, session.target) != 0) {
+  if (!rename_own(session.scratch, session.scratch_id, session.target)) {
     abandon_scratch();
     return SAVE_RENAME_FAILED;
   }
@@ -551,6 +709,66 @@ bool build_names() {
   // A file that is itself NAME.BAK has no backup of its own.
   if (same_name(session.backup, target)) session.backup[0] = 0;
   return true;
+}
+
+uint8_t begin_save(const char* name, bool keep_backup, uint32_t size) {
+  session = SaveSession{};
+  session.keep_backup = keep_backup;
+  session.size = size;
+  if (name[0] == 0 || !resolve_links(name, session.target)) return SAVE_CREATE_FAILED;
+  if (!build_names()) return SAVE_CREATE_FAILED;
+  if (stat(session.target, &session.old) == 0) {
+    session.existed = true;
+  } else if (errno != ENOENT) {
+    return SAVE_CREATE_FAILED;
+  }
+  if (!session.existed) return begin_replace();
+  // Read-only is the mode's lack of every write bit, whoever saves (root too).
+  if ((session.old.st_mode & 0222) == 0) return SAVE_READ_ONLY;
+  session.regular = S_ISREG(session.old.st_mode);
+  if (!session.regular || session.old.st_nlink > 1 || !directory_writable(session.directory)) {
+    return begin_in_place();
+  }
+  return begin_replace();
+}
+
+uint8_t write_text(const void* area, uint32_t count) {
+  if (session.way == SaveWay::NONE) return SAVE_WRITE_FAILED;
+  bool in_place = session.way == SaveWay::IN_PLACE;
+  off_t offset = in_place && session.regular ? static_cast<off_t>(session.written) : -1;
+  if (in_place && session.gathered) {
+    if (count > sizeof(pending_text) - session.written) return fail_in_place(SAVE_WRITE_FAILED);
+    memcpy(pending_text + session.written, area, count);
+    session.written += count;
+    return SAVE_OK;
+  }
+  int error = write_all(session.fd, static_cast<const uint8_t*>(area), count, offset, true);
+  if (error == 0) {
+    session.written += count;
+    return SAVE_OK;
+  }
+  uint8_t step = write_step(error);
+  if (in_place) return fail_in_place(step);
+  abandon_scratch();
+  return step;
+}
+
+uint8_t commit_save() {
+  switch (session.way) {
+    case SaveWay::REPLACE: return commit_replace();
+    case SaveWay::IN_PLACE: return commit_in_place();
+    case SaveWay::NONE: break;
+  }
+  return SAVE_CLOSE_FAILED;
+}
+
+// Once a save has ended (or failed), its files need holding no longer.
+uint8_t released_when_ended(uint8_t step) {
+  if (step != SAVE_OK || session.way == SaveWay::NONE) {
+    release(session.scratch_id);
+    release(session.copy_id);
+  }
+  return step;
 }
 
 }  // namespace
@@ -577,46 +795,30 @@ bool scratch_name(const char* path, char* out, size_t size) {
 
 uint8_t dos_save_begin(const char* name, bool keep_backup, uint32_t size) {
   close_quietly(session.fd);
-  session = SaveSession{};
-  session.keep_backup = keep_backup;
-  session.size = size;
-  if (name[0] == 0 || !resolve_links(name, session.target)) return SAVE_CREATE_FAILED;
-  if (!build_names()) return SAVE_CREATE_FAILED;
-  if (stat(session.target, &session.old) == 0) {
-    session.existed = true;
-  } else if (errno != ENOENT) {
-    return SAVE_CREATE_FAILED;
-  }
-  if (!session.existed) return begin_replace();
-  // Read-only is the mode's lack of every write bit, whoever saves (root too).
-  if ((session.old.st_mode & 0222) == 0) return SAVE_READ_ONLY;
-  session.regular = S_ISREG(session.old.st_mode);
-  if (!session.regular || session.old.st_nlink > 1 || !directory_writable(session.directory)) {
-    return begin_in_place();
-  }
-  return begin_replace();
+  released_when_ended(SAVE_CLOSE_FAILED);
+  return released_when_ended(begin_save(name, keep_backup, size));
 }
 
 uint8_t dos_save_write(const void* area, uint32_t count) {
-  if (session.way == SaveWay::NONE) return SAVE_WRITE_FAILED;
-  bool in_place = session.way == SaveWay::IN_PLACE;
-  off_t offset = in_place && session.regular ? static_cast<off_t>(session.written) : -1;
-  int error = write_all(session.fd, static_cast<const uint8_t*>(area), count, offset, true);
-  if (error == 0) {
-    session.written += count;
-    return SAVE_OK;
-  }
-  uint8_t step = is_disk_full(error) ? SAVE_DISK_FULL : SAVE_WRITE_FAILED;
-  if (in_place) return fail_in_place(step);
-  abandon_scratch();
-  return step;
+  return released_when_ended(write_text(area, count));
 }
 
-uint8_t dos_save_commit() {
-  switch (session.way) {
-    case SaveWay::REPLACE: return commit_replace();
-    case SaveWay::IN_PLACE: return commit_in_place();
-    case SaveWay::NONE: break;
+uint8_t dos_save_commit() { return released_when_ended(commit_save()); }
+
+const char* dos_save_kept_copy() { return kept_after_failure; }
+
+bool dos_find_kept_copy(const char* name, char* out, size_t size) {
+  char target[PATH_SIZE];
+  if (name[0] == 0 || !resolve_links(name, target)) return false;
+  char candidate[PATH_SIZE];
+  for (int place = 0; place < 2; ++place) {
+    for (int number = 0; number <= MAX_KEPT_NUMBER; ++number) {
+      if (!kept_name(target, place, number, candidate)) break;
+      struct stat st;
+      if (lstat(candidate, &st) == 0 && S_ISREG(st.st_mode)) {
+        return copy_string(out, size, candidate);
+      }
+    }
   }
-  return SAVE_CLOSE_FAILED;
+  return false;
 }

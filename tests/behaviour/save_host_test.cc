@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -88,23 +89,32 @@ constexpr char kAcl[] = "system.posix_acl_access";
 
 std::string status_message(const RunResult& r) { return trimmed(r.row_text(kStatusRow)); }
 
-// Types "new " at the start of the file and exits; faults are armed just
-// before Exit is read.
-RunResult save_through_editor(std::vector<std::string> args, FaultPoint point = FAULT_POINT_COUNT,
-                              int nth = 0,
-                              std::vector<std::pair<std::string, std::string>> env = {}) {
+using Faults = std::vector<std::pair<FaultPoint, int>>;
+using Env = std::vector<std::pair<std::string, std::string>>;
+
+// Types the keys and exits; the faults are armed just before Exit is read.
+RunResult edit_and_exit(std::vector<std::string> args, const std::string& keys,
+                        const Faults& faults, Env env = {}) {
   RunSpec spec;
   spec.args = std::move(args);
   spec.env = std::move(env);
-  spec.keys = "new " + kExit;
+  spec.keys = keys + kExit;
   bool armed = false;
   spec.at_key_read = [&] {
     if (!armed && virtual_host_keys_left() == 1) {
       armed = true;
-      if (point != FAULT_POINT_COUNT) inject_fault(point, nth);
+      for (const auto& [point, nth] : faults) inject_fault(point, nth);
     }
   };
   return run_editor(spec);
+}
+
+// Types "new " at the start of the file and exits.
+RunResult save_through_editor(std::vector<std::string> args, FaultPoint point = FAULT_POINT_COUNT,
+                              int nth = 0, Env env = {}) {
+  Faults faults;
+  if (point != FAULT_POINT_COUNT) faults.push_back({point, nth});
+  return edit_and_exit(std::move(args), "new ", faults, std::move(env));
 }
 
 // Runs body in a child process and returns its exit status; a child that
@@ -212,7 +222,7 @@ TEST(SaveHost, AFileWithTwoHardLinksIsRewrittenInPlace) {
     EXPECT_EQ(read_file(dir / "b.txt"), kNew);
     EXPECT_EQ(stat_of(dir / "a.txt").st_ino, before.st_ino);
     EXPECT_EQ(stat_of(dir / "a.txt").st_nlink, 2u);
-    EXPECT_FALSE(exists(dir / "a.$$$"));
+    EXPECT_FALSE(exists(dir / "a.txt.kept"));
     EXPECT_EQ(exists(dir / "a.BAK"), backup);
     if (backup) {
       EXPECT_EQ(read_file(dir / "a.BAK"), kOld);
@@ -248,7 +258,7 @@ TEST(SaveHost, InPlaceFailuresPutTheOldTextBack) {
     EXPECT_FALSE(r.ended);
     EXPECT_EQ(r.beeps, 1);
     EXPECT_EQ(read_file(dir / "b.txt"), kOld);
-    EXPECT_FALSE(exists(dir / "a.$$$"));
+    EXPECT_FALSE(exists(dir / "a.txt.kept"));
   }
 }
 
@@ -578,6 +588,7 @@ TEST(SaveHost, AFullDiskLeavesTheOldFileAndNoScratchFile) {
     EXPECT_EQ(read_file(dir / "notes.txt"), kOld);
     EXPECT_EQ(stat_of(dir / "notes.txt").st_size, static_cast<off_t>(kOld.size()));
     EXPECT_FALSE(exists(dir / "notes.$$$"));
+    EXPECT_FALSE(exists(dir / "notes.txt.kept"));
   }
 }
 
@@ -625,8 +636,8 @@ TEST_F(ReadOnlyDirectory, TheFileIsSavedInPlaceAndTheCopyGoesAfterwards) {
   EXPECT_EQ(save_as_user(0), 0);
   EXPECT_EQ(read_file(file), kNew);
   EXPECT_EQ(stat_of(file).st_ino, inode);
-  EXPECT_FALSE(exists(dir / "f.$$$"));
-  EXPECT_FALSE(exists(home / "f.$$$"));
+  EXPECT_FALSE(exists(dir / "f.txt.kept"));
+  EXPECT_FALSE(exists(home / "f.txt.kept"));
 }
 
 TEST_F(ReadOnlyDirectory, ACrashAtAnyStepLeavesTheOldTextSomewhere) {
@@ -637,7 +648,7 @@ TEST_F(ReadOnlyDirectory, ACrashAtAnyStepLeavesTheOldTextSomewhere) {
     write_file(file, kOld);
     if (geteuid() == 0) chown(file.c_str(), kNobody, kNobody);
     std::error_code ignored;
-    fs::remove(home / "f.$$$", ignored);
+    fs::remove(home / "f.txt.kept", ignored);
     int status = save_as_user(nth);
     ASSERT_TRUE(status == 0 || status == SAVE_CRASH_STATUS) << status;
     completed = status == 0;
@@ -647,13 +658,15 @@ TEST_F(ReadOnlyDirectory, ACrashAtAnyStepLeavesTheOldTextSomewhere) {
     } else if (now != kOld) {
       // Mid-rewrite: the flushed copy of the old text stands in the home
       // directory until the new text is on disk.
-      EXPECT_EQ(read_file(home / "f.$$$"), kOld) << "file holds " << now;
+      EXPECT_EQ(read_file(home / "f.txt.kept"), kOld) << "file holds " << now;
       ++mid_rewrite;
     }
   }
   EXPECT_TRUE(completed);
   EXPECT_GT(mid_rewrite, 0);  // the window was reached
 }
+
+constexpr int kEndedInPlace = 3;
 
 // The usual way: from the moment the name exists it holds the old text or
 // the new one, whichever step the process dies after, and either carries
@@ -665,6 +678,7 @@ TEST(SaveHost, ACrashAtAnyStepLeavesTheOldOrTheNewText) {
     SCOPED_TRACE(attributes ? "with attributes" : "without attributes");
     TempDir dir, runs;
     bool completed = false;
+    bool ended_in_place = false;
     int crashes = 0;
     for (int nth = 1; nth < 100 && !completed; ++nth) {
       SCOPED_TRACE(nth);
@@ -678,10 +692,12 @@ TEST(SaveHost, ACrashAtAnyStepLeavesTheOldOrTheNewText) {
         std::vector<std::string> args = {dir / "notes.txt"};
         if (backup) args.insert(args.begin(), "-b");
         RunResult r = save_through_editor(args, FAULT_CRASH, nth);
-        return r.ended ? 0 : failed(status_message(r).c_str());
+        if (!r.ended) return failed(status_message(r).c_str());
+        return last_save_way() == SaveWay::IN_PLACE ? kEndedInPlace : 0;
       });
-      ASSERT_TRUE(status == 0 || status == SAVE_CRASH_STATUS) << status;
-      completed = status == 0;
+      ASSERT_TRUE(status == 0 || status == kEndedInPlace || status == SAVE_CRASH_STATUS) << status;
+      completed = status == 0 || status == kEndedInPlace;
+      ended_in_place = status == kEndedInPlace;
       crashes += status == SAVE_CRASH_STATUS;
       std::string now = read_file(dir / "notes.txt");
       EXPECT_TRUE(now == kOld || now == kNew) << now;
@@ -694,7 +710,274 @@ TEST(SaveHost, ACrashAtAnyStepLeavesTheOldOrTheNewText) {
     }
     EXPECT_TRUE(completed);
     EXPECT_GT(crashes, 4);
-    EXPECT_FALSE(exists(dir / "notes.$$$"));
+    // A crash just after the backup's link leaves that link: the file then
+    // has two, and a save that rewrites it in place neither makes nor clears
+    // the scratch name, which another file's save may be using.
+    if (!ended_in_place) {
+      EXPECT_FALSE(exists(dir / "notes.$$$"));
+    }
+    EXPECT_FALSE(exists(dir / "notes.BAK.$$$"));
+  }
+}
+
+
+// ---- another program under the same scratch name ----
+
+const std::string kTxtOld = "notes.txt, old\n";
+const std::string kTxtNew = "notes.txt, new text\n";
+const std::string kOtherText = "notes.md's text\n";
+
+// Saves text under path through the host's three calls, as the editor does.
+uint8_t save_directly(const std::string& path, bool backup, const std::string& text) {
+  uint32_t size = static_cast<uint32_t>(text.size());
+  uint8_t step = dos_save_begin(path.c_str(), backup, size);
+  if (step == SAVE_OK) step = dos_save_write(text.data(), size);
+  if (step == SAVE_OK) step = dos_save_commit();
+  return step;
+}
+
+// Another editor saving notes.md at the same moment, under the same
+// derived name: it begins by clearing the name and making its own file
+// there, and ends by renaming that file, if the name still leads to it.
+struct OtherSave {
+  std::string name;
+  bool took_ours = false;  // the save under test had its file there
+  ino_t inode = 0;
+};
+
+void other_save_begins(void* context) {
+  OtherSave& other = *static_cast<OtherSave*>(context);
+  other.took_ours = exists(other.name);
+  unlink(other.name.c_str());
+  write_file(other.name, kOtherText);
+  other.inode = stat_of(other.name).st_ino;
+}
+
+void other_save_ends(const OtherSave& other, const std::string& to) {
+  if (exists(other.name) && stat_of(other.name).st_ino == other.inode) {
+    rename(other.name.c_str(), to.c_str());
+  }
+}
+
+TEST(SaveHost, AnotherSaveTakingTheScratchNameNeverTradesTexts) {
+  struct SharedName {
+    const char* what;
+    bool backup;
+    std::string name;    // the derived name both saves use
+    std::string others;  // where the other save renames its file
+    uint8_t failure;     // what the save under test reports once its file is taken
+  } cases[] = {
+      {"the scratch file", false, "notes.$$$", "notes.md", SAVE_RENAME_FAILED},
+      {"the backup's scratch file", true, "notes.BAK.$$$", "notes.BAK", SAVE_BACKUP_FAILED},
+  };
+  for (const SharedName& c : cases) {
+    SCOPED_TRACE(c.what);
+    int taken = 0;
+    bool completed = false;
+    for (int nth = 1; nth < 100 && !completed; ++nth) {
+      SCOPED_TRACE(nth);
+      TempDir dir;
+      write_file(dir / "notes.txt", kTxtOld);
+      OtherSave other{dir / c.name};
+      inject_action(nth, other_save_begins, &other);
+      uint8_t step = save_directly(dir / "notes.txt", c.backup, kTxtNew);
+      clear_faults();
+      completed = other.inode == 0;  // every step ran before the other save began
+      EXPECT_EQ(read_file(dir / "notes.txt"), step == SAVE_OK ? kTxtNew : kTxtOld);
+      if (c.backup && step == SAVE_OK) {
+        EXPECT_EQ(read_file(dir / "notes.BAK"), kTxtOld);
+      }
+      if (other.took_ours) {
+        ++taken;
+        EXPECT_EQ(step, c.failure);
+      }
+      other_save_ends(other, dir / c.others);
+      // The other save's file was left alone, so its save ends well.
+      if (other.took_ours) {
+        EXPECT_EQ(read_file(dir / c.others), kOtherText);
+      }
+      EXPECT_FALSE(exists(dir / "notes.$$$"));
+      EXPECT_FALSE(exists(dir / c.name));
+    }
+    EXPECT_TRUE(completed);
+    EXPECT_GT(taken, 0);  // the window was reached
+  }
+}
+
+// ---- the copy of the old text kept by a rewrite in place ----
+
+const char kNoticeLead[] = " A copy of the old text was kept in ";
+
+std::string first_message(const std::string& file, Env env = {}) {
+  RunSpec spec;
+  spec.args = {file};
+  spec.env = std::move(env);
+  return status_message(run_editor(spec));
+}
+
+TEST(SaveHost, AFailedRestoreNamesTheKeptCopyAndNoLaterSaveRemovesIt) {
+  TempDir dir;
+  write_file(dir / "a.txt", kOld);
+  ASSERT_EQ(link((dir / "a.txt").c_str(), (dir / "b.txt").c_str()), 0);
+  RunResult failed_save =
+      edit_and_exit({dir / "a.txt"}, "new ", {{FAULT_WRITE_ERROR, 1}, {FAULT_RESTORE, 1}});
+  EXPECT_FALSE(failed_save.ended);
+  std::string expected = " Save failed. The old text is kept in " + (dir / "a.txt.kept") + ".";
+  EXPECT_EQ(status_message(failed_save), expected);
+  EXPECT_EQ(read_file(dir / "a.txt.kept"), kOld);
+  // Saved again, in place (and so with a copy of its own) and replaced.
+  for (bool in_place : {true, false}) {
+    SCOPED_TRACE(in_place ? "in place" : "replaced");
+    if (!in_place) unlink((dir / "b.txt").c_str());
+    RunResult r = save_through_editor({dir / "a.txt"});
+    EXPECT_TRUE(r.ended);
+    EXPECT_EQ(last_save_way(), in_place ? SaveWay::IN_PLACE : SaveWay::REPLACE);
+    EXPECT_EQ(read_file(dir / "a.txt.kept"), kOld);
+    EXPECT_FALSE(exists(dir / "a.txt.kept.1"));
+  }
+  EXPECT_EQ(first_message(dir / "a.txt"), kNoticeLead + (dir / "a.txt.kept") + ".");
+}
+
+TEST(SaveHost, TheNextLoadTellsWhereTheKeptCopyIs) {
+  TempDir dir, home;
+  const std::string deep = dir / std::string(60, 'd');
+  fs::create_directory(deep);
+  const std::string deep_copy = deep + "/c.txt.kept";
+  // 79 columns: the lead, "...", the end of the name and the full stop.
+  const size_t name_room = 79 - (sizeof(kNoticeLead) - 1) - 3 - 1;
+  struct NoticeCase {
+    const char* what;
+    std::string file;
+    std::string copy;
+    std::string message;
+  } cases[] = {
+      {"beside the file", dir / "a.txt", dir / "a.txt.kept",
+       kNoticeLead + (dir / "a.txt.kept") + "."},
+      {"in the home directory", dir / "b.txt", home / "b.txt.kept",
+       kNoticeLead + (home / "b.txt.kept") + "."},
+      {"under a later number", dir / "c.txt", dir / "c.txt.kept.3",
+       kNoticeLead + (dir / "c.txt.kept.3") + "."},
+      {"too long for the row: its end stays", deep + "/c.txt", deep_copy,
+       kNoticeLead + std::string("...") + deep_copy.substr(deep_copy.size() - name_room) + "."},
+      {"none", dir / "d.txt", "", " Press Alt key for other editing functions."},
+  };
+  for (const NoticeCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file(c.file, kNew);
+    if (!c.copy.empty()) write_file(c.copy, kOld);
+    std::string shown = first_message(c.file, {{"HOME", home.path}});
+    EXPECT_EQ(shown, c.message);
+    EXPECT_LE(shown.size(), 79u);
+  }
+}
+
+
+std::string notice_for(const std::string& copy) { return kNoticeLead + copy + "."; }
+
+std::string numbered_lf_lines(int count) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += "line " + std::to_string(i) + "\n";
+  return text;
+}
+
+// A file with two hard links, killed at every step of its rewrite: it holds
+// the old text or the new one in full, or the kept copy holds the whole old
+// text and the next load says so. The file holds a mix for at most one
+// step, and only where the new text is shorter and the file is cut first.
+TEST(SaveHost, ACrashAtAnyStepOfARewriteInPlaceLeavesAWholeTextOrTellsOfTheCopy) {
+  const std::string lines = numbered_lf_lines(300);
+  struct RewriteCase {
+    const char* what;
+    std::string old_text;
+    std::string keys;
+    std::string new_text;
+    bool backup;
+    Faults faults;
+    int most_mixed;
+  } cases[] = {
+      {"a longer text", kOld, "new ", kNew, false, {}, 0},
+      {"a shorter text", kOld, "<Del><Del><Del><Del>", "text\r\n", false, {}, 1},
+      {"a file of many lines", lines, "new ", "new " + lines, false, {}, 0},
+      {"with /B", kOld, "new ", kNew, true, {}, 0},
+      {"where no room can be reserved", kOld, "new ", kNew, false, {{FAULT_RESERVE, 1}}, 0},
+  };
+  for (const RewriteCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    bool completed = false;
+    int mixed = 0;
+    int told = 0;
+    for (int nth = 1; nth < 100 && !completed; ++nth) {
+      SCOPED_TRACE(nth);
+      TempDir dir, runs;
+      write_file(dir / "a.txt", c.old_text);
+      ASSERT_EQ(link((dir / "a.txt").c_str(), (dir / "b.txt").c_str()), 0);
+      int status = in_child([&] {
+        setenv("TMPDIR", runs.path.c_str(), 1);
+        std::vector<std::string> args = {dir / "a.txt"};
+        if (c.backup) args.insert(args.begin(), "-b");
+        Faults faults = c.faults;
+        faults.push_back({FAULT_CRASH, nth});
+        RunResult r = edit_and_exit(args, c.keys, faults);
+        if (!r.ended) return failed(status_message(r).c_str());
+        return last_save_way() == SaveWay::IN_PLACE ? 0 : failed("not saved in place");
+      });
+      ASSERT_TRUE(status == 0 || status == SAVE_CRASH_STATUS) << status;
+      completed = status == 0;
+      std::string now = read_file(dir / "a.txt");
+      bool kept = exists(dir / "a.txt.kept");
+      if (completed) {
+        EXPECT_EQ(now, c.new_text);
+        EXPECT_FALSE(kept);
+        if (c.backup) {
+          EXPECT_EQ(read_file(dir / "a.BAK"), c.old_text);
+        }
+      } else if (now != c.old_text && now != c.new_text) {
+        ++mixed;
+        EXPECT_TRUE(kept) << "the file holds " << now.size() << " bytes of neither text";
+      }
+      if (kept) {
+        ++told;
+        EXPECT_EQ(read_file(dir / "a.txt.kept"), c.old_text);
+        EXPECT_EQ(first_message(dir / "a.txt"), notice_for(dir / "a.txt.kept"));
+      }
+    }
+    EXPECT_TRUE(completed);
+    EXPECT_LE(mixed, c.most_mixed);
+    EXPECT_GT(told, 0);  // the copy's window was reached
+  }
+}
+
+// The same with real kills at moments nobody chose, while a child saves
+// two texts in turn into a file with two hard links as fast as it can.
+TEST(SaveHost, KillsDuringRewritesInPlaceLeaveAWholeTextOrTheCopy) {
+  const std::string texts[] = {std::string(40000, 'a') + "\n", std::string(30000, 'b') + "\n"};
+  std::mt19937 random(20240611);
+  std::uniform_int_distribution<int> delay_us(0, 20000);
+  for (int kill_number = 0; kill_number < 50; ++kill_number) {
+    SCOPED_TRACE(kill_number);
+    TempDir dir;
+    write_file(dir / "a.txt", texts[0]);
+    ASSERT_EQ(link((dir / "a.txt").c_str(), (dir / "b.txt").c_str()), 0);
+    std::fflush(nullptr);
+    pid_t pid = fork();
+    if (pid == 0) {
+      for (int turn = 1;; ++turn) save_directly(dir / "a.txt", false, texts[turn % 2]);
+    }
+    ASSERT_GT(pid, 0);
+    usleep(static_cast<useconds_t>(delay_us(random)));
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    std::string now = read_file(dir / "a.txt");
+    bool whole = now == texts[0] || now == texts[1];
+    bool kept = exists(dir / "a.txt.kept");
+    if (!whole) {
+      EXPECT_TRUE(kept) << "the file holds " << now.size() << " bytes of neither text";
+    }
+    if (kept) {
+      std::string copy = read_file(dir / "a.txt.kept");
+      EXPECT_TRUE(copy == texts[0] || copy == texts[1]) << copy.size() << " bytes";
+      EXPECT_EQ(first_message(dir / "a.txt"), notice_for(dir / "a.txt.kept"));
+    }
   }
 }
 

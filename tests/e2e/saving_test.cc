@@ -256,6 +256,23 @@ TEST(Saving, AFileWithTwoHardLinksIsWrittenInPlace) {
   EXPECT_EQ(dir.read("other.txt"), std::string("x") + OLD_TEXT);
 }
 
+// A copy of the old text left beside the file by a rewrite in place that
+// did not finish is named on the first screen, in place of the start
+// message; saving again leaves it where it is.
+TEST(Saving, AKeptCopyOfTheOldTextIsNamedOnLoadingAndStays) {
+  TempDir dir;
+  PtyOptions options = notes(dir, {});
+  ASSERT_EQ(link(dir.file("notes.txt").c_str(), dir.file("other.txt").c_str()), 0);
+  dir.write("notes.txt.kept", "older text\r\n");
+  PtyTerminal t(options);
+  EXPECT_TRUE(t.wait_for_row(STATUS, " A copy of the old text was kept in notes.txt.kept."))
+      << where(t);
+  type_x_and_exit(t);
+  EXPECT_EQ(dir.read("notes.txt"), std::string("x") + OLD_TEXT);
+  EXPECT_EQ(dir.read("notes.txt.kept"), "older text\r\n");
+  EXPECT_EQ(files_in(dir), (std::set<std::string>{"notes.txt", "notes.txt.kept", "other.txt"}));
+}
+
 // A tmux pane whose shell runs the commands before, then kovra on
 // notes.txt, then writes kovra's exit code to status.txt and stays.
 TmuxOptions notes_in_pane(const TempDir& dir, const std::string& before) {
