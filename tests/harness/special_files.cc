@@ -54,6 +54,7 @@ PipeWriter::PipeWriter(const std::string& path, const std::string& bytes) : byte
   if (fd < 0 || fcntl(fd, F_SETFL, 0) != 0) {
     ADD_FAILURE() << "cannot write into " << path << ": " << std::strerror(errno);
     if (fd >= 0) close(fd);
+    finished_ = true;
     return;
   }
   thread_ = std::thread([this, fd] {
@@ -65,15 +66,17 @@ PipeWriter::PipeWriter(const std::string& path, const std::string& bytes) : byte
       done += static_cast<size_t>(n);
     }
     close(fd);
+    finished_ = true;
   });
 }
 
 PipeWriter::~PipeWriter() {
-  // What the editor left unread goes, so that the writer can finish.
-  if (hold_ >= 0 && fcntl(hold_, F_SETFL, 0) == 0) {
-    char discard[4096];
-    while (read(hold_, discard, sizeof discard) > 0) {
-    }
+  // What the editor left unread goes, so that the writer can finish; only
+  // while it is still writing, since the same pipe may by now carry what a
+  // test saves into it, for a reader of the test's own.
+  char discard[4096];
+  while (hold_ >= 0 && !finished_) {
+    if (read(hold_, discard, sizeof discard) <= 0) usleep(1000);
   }
   if (thread_.joinable()) thread_.join();
   if (hold_ >= 0) close(hold_);

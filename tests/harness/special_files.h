@@ -2,6 +2,7 @@
 // them: a directory of the test's own to hold them, named pipes, a unix
 // socket, and a program writing into a pipe.
 #pragma once
+#include <atomic>
 #include <string>
 #include <thread>
 
@@ -45,5 +46,6 @@ class PipeWriter {
  private:
   std::string bytes_;
   int hold_ = -1;
+  std::atomic<bool> finished_{false};  // every byte written and the pipe closed
   std::thread thread_;
 };
