@@ -98,7 +98,6 @@ struct Host {
   uint32_t paste_length = 0;
   long long paste_last_ms = 0;
 
-  uint16_t last_tick = 0xFFFF;
 };
 
 Host host;
@@ -173,10 +172,31 @@ void on_crash(int sig) {
   raise(sig);  // the handler was reset on entry: now the default action
 }
 
-long long now_ms() {
+long long now_us() {
   struct timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+  return static_cast<long long>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+long long now_ms() { return now_us() / 1000; }
+
+// The timer counts from the program's start.
+long long microseconds_since_start() {
+  if (start_ms < 0) start_ms = now_ms();
+  return now_us() - start_ms * 1000;
+}
+
+void drain_wake_pipe() {
+  char drain[64];
+  while (read(wake_pipe[0], drain, sizeof drain) > 0) {
+  }
+}
+
+// Sleeps until the time is up or a signal came; the pipe is left empty,
+// so the next sleep sleeps (the flags say what came).
+void sleep_until_woken(int timeout_ms) {
+  struct pollfd wakeup = {wake_pipe[0], POLLIN, 0};
+  if (poll(&wakeup, wake_pipe[0] >= 0 ? 1 : 0, timeout_ms) > 0 && (wakeup.revents & POLLIN)) drain_wake_pipe();
 }
 
 void append(char* out, int& at, const char* text) {
@@ -533,11 +553,7 @@ void wait_for_input(int timeout_ms) {
     }
     return;
   }
-  if (fds[1].revents & POLLIN) {
-    char drain[64];
-    while (read(wake_pipe[0], drain, sizeof drain) > 0) {
-    }
-  }
+  if (fds[1].revents & POLLIN) drain_wake_pipe();
   if (fds[0].revents & POLLIN)
     read_input();
   else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))
@@ -871,32 +887,18 @@ bool bios_key_waiting() {
   return !host.small && host.queue_count > 0;
 }
 
-uint16_t bios_tick_count() {
-  if (start_ms < 0) start_ms = now_ms();
-  auto tick_now = [] {
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    long long us = static_cast<long long>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000 - start_ms * 1000;
-    return us / TICK_MICROSECONDS;
-  };
-  long long tick = tick_now();
-  // The same tick asked for again: the editor is waiting for the next
-  // one. Show the screen and sleep till then rather than spin.
-  if (static_cast<uint16_t>(tick) == host.last_tick) {
-    flush_screen();
-    while (tick_now() == tick) {
-      struct timespec ts;
-      clock_gettime(CLOCK_MONOTONIC, &ts);
-      long long us = static_cast<long long>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000 - start_ms * 1000;
-      long long left_us = (tick + 1) * TICK_MICROSECONDS - us;
-      struct pollfd wakeup = {wake_pipe[0], POLLIN, 0};
-      poll(&wakeup, wake_pipe[0] >= 0 ? 1 : 0, static_cast<int>(left_us / 1000) + 1);
-      if (pending_end_signal) take_signals();
-    }
-    tick = tick_now();
+uint16_t bios_tick_count() { return static_cast<uint16_t>(microseconds_since_start() / TICK_MICROSECONDS); }
+
+uint16_t bios_wait_tick() {
+  flush_screen();
+  long long tick = microseconds_since_start() / TICK_MICROSECONDS;
+  for (;;) {
+    long long left_us = (tick + 1) * TICK_MICROSECONDS - microseconds_since_start();
+    if (left_us <= 0) break;
+    sleep_until_woken(static_cast<int>((left_us + 999) / 1000));
+    if (pending_end_signal) take_signals();
   }
-  host.last_tick = static_cast<uint16_t>(tick);
-  return host.last_tick;
+  return bios_tick_count();
 }
 
 void bios_sound_tone() { host.bell_pending = true; }
@@ -937,12 +939,7 @@ bool bios_request_rows(uint8_t rows) {
   while (!pending_resize) {
     long long left = deadline - now_ms();
     if (left <= 0) break;
-    struct pollfd wakeup = {wake_pipe[0], POLLIN, 0};
-    if (poll(&wakeup, 1, static_cast<int>(left)) > 0) {
-      char drain[64];
-      while (read(wake_pipe[0], drain, sizeof drain) > 0) {
-      }
-    }
+    sleep_until_woken(static_cast<int>(left));
     if (pending_end_signal) take_signals();
   }
   pending_resize = 0;

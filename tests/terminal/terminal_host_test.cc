@@ -9,6 +9,7 @@
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 #include <vterm.h>
 
@@ -566,6 +567,48 @@ TEST(TerminalHost, RowsFollowsATerminalThatResizesAndFailsOnOneThatDoesNot) {
     EXPECT_EQ(t.await("rows"), resizable ? "rows 1 40" : "rows 0 25");
     t.finish();
   }
+}
+
+// The tick count is read without waiting, and a wait for the next tick
+// lasts that tick and no more: a beep (two waits) costs two ticks.
+TEST(TerminalHost, TheTickCountIsReadWithoutWaitingAndAWaitTakesOneTick) {
+  PtyTerminal t({}, [] {
+    start_and_report();
+    int alike = 0, next = 0;
+    for (int i = 0; i < 20; ++i) {
+      uint16_t first = bios_tick_count();
+      if (bios_tick_count() == first) ++alike;
+    }
+    for (int i = 0; i < 20; ++i) {
+      uint16_t first = bios_wait_tick();
+      if (bios_wait_tick() == static_cast<uint16_t>(first + 1)) ++next;
+    }
+    report("alike %d next %d", alike >= 15, next >= 15);
+    dos_terminate(0);
+  });
+  EXPECT_EQ(t.await("alike"), "alike 1 next 1");
+  t.finish();
+}
+
+// A signal that came just before the wait (a resize) leaves a byte in
+// the wake pipe: the wait takes it and sleeps rather than spins.
+TEST(TerminalHost, TheTickWaitSleepsAfterASignal) {
+  PtyTerminal t({}, [] {
+    start_and_report();
+    struct timespec before, after;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &before);
+    for (int i = 0; i < 10; ++i) {
+      raise(SIGWINCH);
+      bios_wait_tick();
+    }
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &after);
+    long long used_ms = (after.tv_sec - before.tv_sec) * 1000LL + (after.tv_nsec - before.tv_nsec) / 1000000;
+    // Ten ticks are 550 ms: spinning through them uses most of that.
+    report("spun %d", used_ms >= 100);
+    dos_terminate(0);
+  });
+  EXPECT_EQ(t.await("spun"), "spun 0");
+  t.finish();
 }
 
 // Hang-up, termination and crashes: the editor's rescue runs, what it
