@@ -99,9 +99,12 @@ bool write_piece(void* context, const uint8_t* bytes, uint32_t count) {
          done == count;
 }
 
-// The copy holds what saving the buffer would have written.
+// The copy holds what saving the buffer would have written, and is on
+// the disk before its name is given: a copy that might vanish with the
+// power is no rescue.
 bool write_copy(int handle, const FileBuffer& buffer) {
-  bool ok = send_text_out(buffer.line_ends, buffer.text_block, buffer.text_end, write_piece, &handle);
+  bool ok = send_text_out(buffer.line_ends, buffer.text_block, buffer.text_end, write_piece, &handle) &&
+            dos_flush(handle) == DOS_OK;
   if (dos_close(handle) != DOS_OK) ok = false;
   return ok;
 }

@@ -32,8 +32,13 @@ void bios_set_cursor(ScreenPos pos);
 KeyCode bios_read_key();
 // Non-blocking test whether a key word is waiting.
 bool bios_key_waiting();
-// Timer ticks of about 55 ms.
+// Timer ticks of about 55 ms: the count now. Reading it never waits.
 uint16_t bios_tick_count();
+// Waits until the tick count changes and gives the new count: at most one
+// tick, and a whole one when called just after a tick began (as straight
+// after another wait). The screen is brought up to date first, since the
+// editor is idle meanwhile.
+uint16_t bios_wait_tick();
 // The speaker's short tone (the terminal bell).
 void bios_sound_tone();
 

@@ -46,6 +46,8 @@ uint16_t dos_open(const char* name, uint8_t mode, int* handle);
 uint16_t dos_read(int handle, void* area, uint16_t count, uint16_t* done);
 uint16_t dos_write(int handle, const void* area, uint16_t count, uint16_t* done);
 uint16_t dos_close(int handle);
+// Puts what was written to the handle's file on the disk itself (fsync).
+uint16_t dos_flush(int handle);
 uint16_t dos_seek_end(int handle);
 uint16_t dos_get_attributes(const char* name, uint8_t* attributes);
 uint16_t dos_delete(const char* name);

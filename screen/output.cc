@@ -77,9 +77,7 @@ KeyCode read_key() {
 }
 
 void wait_tick() {
-  uint16_t first = bios_tick_count();
-  while (bios_tick_count() == first) {
-  }
+  bios_wait_tick();
   attach_video_memory();
 }
 

@@ -176,6 +176,14 @@ uint16_t dos_close(int handle) {
   return DOS_OK;
 }
 
+uint16_t dos_flush(int handle) {
+  if (fault_fires(FAULT_FSYNC)) return DOS_GENERAL_FAILURE;
+  int result;
+  do result = fsync(handle);
+  while (result < 0 && errno == EINTR);
+  return result < 0 ? dos_error_for(errno, nullptr) : DOS_OK;
+}
+
 uint16_t dos_seek_end(int handle) {
   if (lseek(handle, 0, SEEK_END) < 0) return dos_error_for(errno, nullptr);
   return DOS_OK;

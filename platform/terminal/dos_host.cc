@@ -3,7 +3,6 @@
 // with the virtual host (platform/posix/).
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
@@ -34,16 +33,6 @@ DosHost dos_host;
 KeptOutput kept_out;
 KeptOutput kept_err;
 
-void write_all(int fd, const char* text, size_t length) {
-  while (length > 0) {
-    ssize_t n = write(fd, text, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    text += n;
-    length -= static_cast<size_t>(n);
-  }
-}
-
 void keep(KeptOutput& kept, const char* text) {
   size_t n = std::strlen(text);
   size_t at = kept.length;
@@ -56,13 +45,13 @@ void print_to(int fd, KeptOutput& kept, const char* text) {
   if (terminal_holds_output())
     keep(kept, text);
   else
-    write_all(fd, text, std::strlen(text));
+    terminal_write(fd, text, std::strlen(text));
 }
 
 void write_kept(int fd, KeptOutput& kept) {
   size_t n = kept.length;
   kept.length = 0;
-  write_all(fd, kept.text, n);
+  terminal_write(fd, kept.text, n);
 }
 
 }  // namespace

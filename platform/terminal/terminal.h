@@ -2,6 +2,7 @@
 // provides: what main, a spawned shell and the DOS half of the host need
 // of the terminal.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 // Kept by main for dos_argument.
@@ -24,6 +25,19 @@ void terminal_shutdown();
 // True while output to standard output or error would land in the middle
 // of the editor's screen (so it is kept until the terminal is restored).
 bool terminal_holds_output();
+
+// How a write of the host's ended.
+enum class WriteOutcome : uint8_t {
+  WRITTEN,
+  FAILED,       // the descriptor refused it: gone, closed, an error
+  INTERRUPTED,  // an ending signal came while the reader was not reading
+  TIMED_OUT,    // on the way out, the reader did not read in time
+};
+// Writes all of it to the descriptor (the terminal, standard output or
+// error). A reader that stops reading holds it only until an ending
+// signal comes, and on the way out only a bounded time. Safe to call from
+// a signal handler.
+WriteOutcome terminal_write(int fd, const void* bytes, size_t length);
 
 // Kept by the DOS half: the routines run on the way out.
 void host_run_terminate_handler();

@@ -35,6 +35,11 @@ constexpr int MAX_ESC_TIMEOUT_MS = 5000;
 constexpr int QUERY_TIMEOUT_MS = 500;
 constexpr int PASTE_IDLE_MS = 2000;
 constexpr int ROWS_TIMEOUT_MS = 500;
+// How long the way out may wait for a terminal that stopped reading.
+constexpr int LEAVING_TIMEOUT_MS = 1000;
+// A number in a reply beyond this is no row or column; reading stops
+// growing it there.
+constexpr int REPLY_NUMBER_LIMIT = 99999;
 constexpr long TICK_MICROSECONDS = 54925;
 constexpr uint8_t BLANK_ATTR = 0x07;
 constexpr KeyCode ALT_ALONE = 0x4600;  // the keyboard hook's made-up key for a lone Alt
@@ -101,7 +106,6 @@ struct Host {
   bool paste_too_long = false;
   long long paste_last_ms = 0;
 
-  uint16_t last_tick = 0xFFFF;
 };
 
 Host host;
@@ -123,6 +127,12 @@ volatile sig_atomic_t pending_stop = 0;
 volatile sig_atomic_t pending_continue = 0;
 int wake_pipe[2] = {-1, -1};
 
+// On the way out the terminal's writes are bounded in time and no longer
+// give way to an ending signal: the program is ending already.
+volatile sig_atomic_t leaving = 0;
+volatile sig_atomic_t shutting_down = 0;
+long long leaving_deadline_ms = 0;
+
 // What a crash handler writes to give the terminal back: prepared in
 // advance (a crash may come at any moment), in two copies so that one is
 // always whole while the other is rewritten.
@@ -140,8 +150,13 @@ const int END_SIGNALS[] = {SIGHUP,    SIGTERM, SIGQUIT, SIGINT,  SIGUSR1,   SIGU
 // A failing write reports its error instead: a pipe whose reader went away
 // mid-save (EPIPE), a file past the size limit (RLIMIT_FSIZE: a full disk).
 const int IGNORED_SIGNALS[] = {SIGPIPE, SIGXFSZ};
+// Each would stop the editor with the terminal raw: it gives the terminal
+// back first.
+const int STOP_SIGNALS[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 const int CRASH_SIGNALS[] = {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL};
 
+// The handlers keep errno as they found it: they may interrupt the
+// editor between a failing call and its look at errno.
 void wake() {
   if (wake_pipe[1] >= 0) {
     char byte = 0;
@@ -151,35 +166,65 @@ void wake() {
 }
 
 void on_end_signal(int sig) {
+  int saved_errno = errno;
   pending_end_signal = sig;
   wake();
+  errno = saved_errno;
 }
 
 void on_flag_signal(int sig) {
+  int saved_errno = errno;
   if (sig == SIGWINCH) pending_resize = 1;
-  if (sig == SIGTSTP) pending_stop = 1;
+  if (sig == SIGTSTP || sig == SIGTTIN || sig == SIGTTOU) pending_stop = 1;
   if (sig == SIGCONT) pending_continue = 1;
   wake();
+  errno = saved_errno;
 }
+
+void begin_leaving();
+WriteOutcome write_out(int fd, const void* bytes, size_t length);
 
 void on_crash(int sig) {
   // Only async-signal-safe calls until the editor's own rescue runs.
+  int saved_errno = errno;
+  begin_leaving();
   if (raw_for_signals) {
     int which = crash_restore_which;
-    ssize_t ignored = write(STDOUT_FILENO, crash_restore[which], static_cast<size_t>(crash_restore_length[which]));
-    (void)ignored;
+    write_out(STDOUT_FILENO, crash_restore[which], static_cast<size_t>(crash_restore_length[which]));
     tcsetattr(STDIN_FILENO, TCSANOW, &host.saved);
     raw_for_signals = 0;
   }
   host_run_emergency_handler();
   host_write_kept_output();
+  errno = saved_errno;
   raise(sig);  // the handler was reset on entry: now the default action
 }
 
-long long now_ms() {
+long long now_us() {
   struct timespec ts;
   clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+  return static_cast<long long>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+long long now_ms() { return now_us() / 1000; }
+
+// The timer counts from the program's start.
+long long microseconds_since_start() {
+  if (start_ms < 0) start_ms = now_ms();
+  return now_us() - start_ms * 1000;
+}
+
+void drain_wake_pipe() {
+  char drain[64];
+  while (read(wake_pipe[0], drain, sizeof drain) > 0) {
+  }
+}
+
+// Sleeps until the time is up or a signal came; the pipe is left empty,
+// so the next sleep sleeps (the flags say what came).
+void sleep_until_woken(int timeout_ms) {
+  struct pollfd wakeup = {wake_pipe[0], POLLIN, 0};
+  if (poll(&wakeup, wake_pipe[0] >= 0 ? 1 : 0, timeout_ms) > 0 && (wakeup.revents & POLLIN)) drain_wake_pipe();
 }
 
 void append(char* out, int& at, const char* text) {
@@ -219,15 +264,21 @@ void install_signal_handlers() {
 
   struct sigaction action = {};
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
+  // An ending signal interrupts whatever waits (no SA_RESTART), so that no
+  // wait outlasts it.
+  action.sa_flags = 0;
   action.sa_handler = on_end_signal;
   for (int sig : END_SIGNALS) sigaction(sig, &action, nullptr);
+  action.sa_flags = SA_RESTART;
   action.sa_handler = SIG_IGN;
   for (int sig : IGNORED_SIGNALS) sigaction(sig, &action, nullptr);
   action.sa_handler = on_flag_signal;
   sigaction(SIGWINCH, &action, nullptr);
-  sigaction(SIGTSTP, &action, nullptr);
   sigaction(SIGCONT, &action, nullptr);
+  // The stops too interrupt what waits: a write or a mode change from the
+  // background brings SIGTTOU, and restarted it would bring it again.
+  action.sa_flags = 0;
+  for (int sig : STOP_SIGNALS) sigaction(sig, &action, nullptr);
   action.sa_handler = on_crash;
   action.sa_flags = SA_RESETHAND | SA_ONSTACK | SA_NODEFER;
   for (int sig : CRASH_SIGNALS) sigaction(sig, &action, nullptr);
@@ -235,23 +286,81 @@ void install_signal_handlers() {
 
 // ---- Output ----
 
-void write_terminal(const void* bytes, size_t length) {
+// SIGTTOU blocked, a write or a mode change from the background goes
+// through instead of stopping the program.
+void block_terminal_stops(sigset_t* before) {
+  sigset_t stops;
+  sigemptyset(&stops);
+  sigaddset(&stops, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &stops, before);
+}
+
+// The terminal is given back however the editor came to end.
+void begin_leaving() {
+  if (leaving) return;
+  block_terminal_stops(nullptr);
+  leaving_deadline_ms = now_ms() + LEAVING_TIMEOUT_MS;
+  leaving = 1;
+}
+
+// Writes all of it. The descriptor is made non-blocking meanwhile, so
+// that a reader that stopped reading holds the write only in a poll that
+// an ending signal wakes (the write is then given up), or, on the way
+// out, only until the deadline. Async-signal-safe.
+WriteOutcome write_out(int fd, const void* bytes, size_t length) {
   const uint8_t* p = static_cast<const uint8_t*>(bytes);
-  while (length > 0 && !host.dead) {
-    ssize_t n = write(STDOUT_FILENO, p, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) {
-      struct pollfd out = {STDOUT_FILENO, POLLOUT, 0};
-      poll(&out, 1, 100);
+  int flags = fcntl(fd, F_GETFL);
+  bool made_non_blocking = flags >= 0 && !(flags & O_NONBLOCK) && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
+  WriteOutcome outcome = WriteOutcome::WRITTEN;
+  while (length > 0) {
+    if (pending_end_signal && !leaving) {
+      if (!shutting_down) {
+        outcome = WriteOutcome::INTERRUPTED;
+        break;
+      }
+      begin_leaving();
+    }
+    ssize_t n = write(fd, p, length);
+    if (n > 0) {
+      p += n;
+      length -= static_cast<size_t>(n);
       continue;
     }
-    if (n <= 0) {
-      host.dead = true;  // the terminal is gone: nothing more to draw on
-      return;
+    if (n < 0 && errno == EINTR) {
+      // Stopped from outside, or written from the background: the stop
+      // comes first, and the screen is drawn anew after it.
+      if (pending_stop && !leaving) {
+        outcome = WriteOutcome::INTERRUPTED;
+        break;
+      }
+      continue;
     }
-    p += n;
-    length -= static_cast<size_t>(n);
+    if (n == 0 || errno != EAGAIN) {
+      outcome = WriteOutcome::FAILED;
+      break;
+    }
+    int timeout_ms = -1;
+    if (leaving) {
+      long long left = leaving_deadline_ms - now_ms();
+      if (left <= 0) {
+        outcome = WriteOutcome::TIMED_OUT;
+        break;
+      }
+      timeout_ms = static_cast<int>(left);
+    }
+    struct pollfd fds[2] = {{fd, POLLOUT, 0}, {leaving ? -1 : wake_pipe[0], POLLIN, 0}};
+    if (poll(fds, 2, timeout_ms) > 0 && (fds[1].revents & POLLIN)) drain_wake_pipe();
   }
+  if (made_non_blocking) fcntl(fd, F_SETFL, flags);
+  return outcome;
+}
+
+void write_terminal(const void* bytes, size_t length) {
+  if (host.dead) return;
+  WriteOutcome outcome = write_out(STDOUT_FILENO, bytes, length);
+  // The terminal is gone, or stopped reading on the way out: nothing more
+  // is drawn on it.
+  if (outcome == WriteOutcome::FAILED || outcome == WriteOutcome::TIMED_OUT) host.dead = true;
 }
 
 void spill(void*, const uint8_t* bytes, size_t length) { write_terminal(bytes, length); }
@@ -358,7 +467,13 @@ void leave_terminal() {
   sink_put(sink, MODES_OFF);
   send(sink);
   raw_for_signals = 0;
-  tcsetattr(STDIN_FILENO, TCSAFLUSH, &host.saved);
+  if (leaving) {
+    // Not waiting for output to drain: the terminal may have stopped reading.
+    tcflush(STDIN_FILENO, TCIFLUSH);
+    tcsetattr(STDIN_FILENO, TCSANOW, &host.saved);
+  } else {
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &host.saved);
+  }
   host.raw = false;
   prepare_crash_restore();
 }
@@ -399,17 +514,26 @@ void drop_input(size_t count) {
   host.input_length -= count;
 }
 
+// The digits of input from i on (i is left after them), as a number that
+// stops growing at REPLY_NUMBER_LIMIT however many digits there are.
+int reply_number(size_t& i) {
+  int value = 0;
+  for (; i < host.input_length && input[i] >= '0' && input[i] <= '9'; ++i) {
+    value = value * 10 + (input[i] - '0');
+    if (value > REPLY_NUMBER_LIMIT) value = REPLY_NUMBER_LIMIT;
+  }
+  return value;
+}
+
 // The reply to the cursor position query, ESC [ row ; col R, taken here
 // because as a key it would read as F3 with modifiers.
 bool take_position_reply() {
   if (host.input_length < 2 || input[0] != 0x1B || input[1] != '[') return false;
   size_t i = 2;
-  int row = 0;
-  while (i < host.input_length && input[i] >= '0' && input[i] <= '9') row = row * 10 + (input[i++] - '0');
+  int row = reply_number(i);
   if (i >= host.input_length || input[i] != ';') return false;
   ++i;
-  int col = 0;
-  while (i < host.input_length && input[i] >= '0' && input[i] <= '9') col = col * 10 + (input[i++] - '0');
+  int col = reply_number(i);
   if (i >= host.input_length || input[i] != 'R') return false;
   // A cursor at the start of a row stands on a line not yet in use.
   host.lines_in_use = col <= 1 ? row - 1 : row;
@@ -539,11 +663,7 @@ void wait_for_input(int timeout_ms) {
     }
     return;
   }
-  if (fds[1].revents & POLLIN) {
-    char drain[64];
-    while (read(wake_pipe[0], drain, sizeof drain) > 0) {
-    }
-  }
+  if (fds[1].revents & POLLIN) drain_wake_pipe();
   if (fds[0].revents & POLLIN)
     read_input();
   else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))
@@ -584,7 +704,19 @@ void adopt_terminal_size() {
 
 // ---- Signals acted on ----
 
+bool in_foreground() {
+  pid_t foreground = tcgetpgrp(STDIN_FILENO);
+  return foreground < 0 || foreground == getpgrp();
+}
+
+// The terminal is taken only in the foreground: from the background the
+// editor stops, as the terminal would stop it, until it is brought there.
+void wait_for_foreground() {
+  while (!in_foreground() && !pending_end_signal) kill(getpid(), SIGSTOP);
+}
+
 [[noreturn]] void end_for_signal(int sig) {
+  begin_leaving();
   // No edit is lost: the editor secures modified buffers first.
   host_run_emergency_handler();
   host_run_terminate_handler();
@@ -595,15 +727,27 @@ void adopt_terminal_size() {
   _exit(128 + sig);
 }
 
+// Gives the terminal back and stops; continued, takes it again.
+void stop_here() {
+  pending_stop = 0;
+  sigset_t before;
+  block_terminal_stops(&before);
+  terminal_release();
+  sigprocmask(SIG_SETMASK, &before, nullptr);
+  kill(getpid(), SIGSTOP);
+  terminal_resume();
+}
+
 void take_signals() {
   if (pending_end_signal) end_for_signal(pending_end_signal);
   if (host.dead) end_for_signal(SIGHUP);
-  if (pending_stop) {
-    pending_stop = 0;
-    terminal_release();
-    kill(getpid(), SIGSTOP);
-    terminal_resume();
+  if (pending_continue && host.raw && !in_foreground()) {
+    // Continued in the background after a stop the editor did not see
+    // coming: the terminal is the shell's now.
+    pending_continue = 0;
+    pending_stop = 1;
   }
+  if (pending_stop) stop_here();
   if (pending_continue) {
     // Continued after a stop the editor did not see coming: whoever had
     // the terminal meanwhile may have changed its modes.
@@ -676,6 +820,7 @@ void probe_display() {
   host.esc_timeout_ms = esc_timeout_from_environment();
 
   install_signal_handlers();
+  wait_for_foreground();
   enter_raw_mode();
   prepare_crash_restore();
   ask_terminal();
@@ -734,6 +879,13 @@ void teletype(uint8_t ch) {
   host.cursor = make_pos(static_cast<uint8_t>(row), static_cast<uint8_t>(col));
 }
 
+void write_plain(const char* text, size_t length) {
+  if (host.raw)
+    write_terminal(text, length);
+  else
+    write_out(STDOUT_FILENO, text, length);
+}
+
 // Text outside the editor's screen (before it drew, or without a
 // terminal): line ends and the bell act, every other byte as its glyph.
 void print_plain(const char* text) {
@@ -742,15 +894,7 @@ void print_plain(const char* text) {
   for (const char* p = text; *p; ++p) {
     uint8_t ch = static_cast<uint8_t>(*p);
     if (at + 4 > sizeof buffer) {
-      if (host.raw)
-        write_terminal(buffer, at);
-      else
-        for (size_t done = 0; done < at;) {
-          ssize_t n = write(STDOUT_FILENO, buffer + done, at - done);
-          if (n < 0 && errno == EINTR) continue;
-          if (n <= 0) break;
-          done += static_cast<size_t>(n);
-        }
+      write_plain(buffer, at);
       at = 0;
     }
     if (ch == '\r' || ch == '\n' || ch == '\a' || ch == '\b' || ch == '\t')
@@ -758,16 +902,7 @@ void print_plain(const char* text) {
     else
       at += static_cast<size_t>(cp437_to_utf8(ch, buffer + at));
   }
-  if (host.raw) {
-    write_terminal(buffer, at);
-    return;
-  }
-  for (size_t done = 0; done < at;) {
-    ssize_t n = write(STDOUT_FILENO, buffer + done, at - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
+  write_plain(buffer, at);
 }
 
 }  // namespace
@@ -784,7 +919,10 @@ void terminal_print(const char* text) {
   flush_screen();
 }
 
+WriteOutcome terminal_write(int fd, const void* bytes, size_t length) { return write_out(fd, bytes, length); }
+
 void terminal_shutdown() {
+  shutting_down = 1;
   if (!host.raw) return;
   flush_screen();
   leave_terminal();
@@ -800,6 +938,7 @@ void terminal_release() {
 
 void terminal_resume() {
   if (host.raw || !host.supported || host.dead) return;
+  wait_for_foreground();
   enter_raw_mode();
   ByteSink sink = output_sink();
   sink_put(sink, MODES_ON);
@@ -877,32 +1016,18 @@ bool bios_key_waiting() {
   return !host.small && host.queue_count > 0;
 }
 
-uint16_t bios_tick_count() {
-  if (start_ms < 0) start_ms = now_ms();
-  auto tick_now = [] {
-    struct timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    long long us = static_cast<long long>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000 - start_ms * 1000;
-    return us / TICK_MICROSECONDS;
-  };
-  long long tick = tick_now();
-  // The same tick asked for again: the editor is waiting for the next
-  // one. Show the screen and sleep till then rather than spin.
-  if (static_cast<uint16_t>(tick) == host.last_tick) {
-    flush_screen();
-    while (tick_now() == tick) {
-      struct timespec ts;
-      clock_gettime(CLOCK_MONOTONIC, &ts);
-      long long us = static_cast<long long>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000 - start_ms * 1000;
-      long long left_us = (tick + 1) * TICK_MICROSECONDS - us;
-      struct pollfd wakeup = {wake_pipe[0], POLLIN, 0};
-      poll(&wakeup, wake_pipe[0] >= 0 ? 1 : 0, static_cast<int>(left_us / 1000) + 1);
-      if (pending_end_signal) take_signals();
-    }
-    tick = tick_now();
+uint16_t bios_tick_count() { return static_cast<uint16_t>(microseconds_since_start() / TICK_MICROSECONDS); }
+
+uint16_t bios_wait_tick() {
+  flush_screen();
+  long long tick = microseconds_since_start() / TICK_MICROSECONDS;
+  for (;;) {
+    long long left_us = (tick + 1) * TICK_MICROSECONDS - microseconds_since_start();
+    if (left_us <= 0) break;
+    sleep_until_woken(static_cast<int>((left_us + 999) / 1000));
+    if (pending_end_signal) take_signals();
   }
-  host.last_tick = static_cast<uint16_t>(tick);
-  return host.last_tick;
+  return bios_tick_count();
 }
 
 void bios_sound_tone() { host.bell_pending = true; }
@@ -943,12 +1068,7 @@ bool bios_request_rows(uint8_t rows) {
   while (!pending_resize) {
     long long left = deadline - now_ms();
     if (left <= 0) break;
-    struct pollfd wakeup = {wake_pipe[0], POLLIN, 0};
-    if (poll(&wakeup, 1, static_cast<int>(left)) > 0) {
-      char drain[64];
-      while (read(wake_pipe[0], drain, sizeof drain) > 0) {
-      }
-    }
+    sleep_until_woken(static_cast<int>(left));
     if (pending_end_signal) take_signals();
   }
   pending_resize = 0;

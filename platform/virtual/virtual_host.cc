@@ -261,8 +261,14 @@ bool bios_key_waiting() {
   return host.next_key < host.config.keys.size();
 }
 
-// Every reading is a new tick, so a wait for the next tick returns at once.
-uint16_t bios_tick_count() { return ++host.ticks; }
+// Virtual time moves only when the editor waits for it, a tick at a
+// time, so a run can count what it waited.
+uint16_t bios_tick_count() { return host.ticks; }
+
+uint16_t bios_wait_tick() {
+  ++host.outcome.ticks_waited;
+  return ++host.ticks;
+}
 
 void bios_sound_tone() { ++host.outcome.beeps; }
 

@@ -48,6 +48,7 @@ struct VirtualOutcome {
   bool hung_up = false;  // the run ended by a hang-up
   int exit_code = -1;
   int beeps = 0;
+  int ticks_waited = 0;  // bios_wait_tick calls
   int rows = 0;
   int columns = 0;
   ScreenPos cursor = 0;

@@ -64,7 +64,10 @@ TEST(EmergencySave, ATakenNameGetsTheNextNumber) {
   EXPECT_NE(r.err.find("notes.txt.save.2"), std::string::npos) << r.err;
 }
 
-TEST(EmergencySave, ADirectoryThatCannotBeWrittenSendsTheCopyHome) {
+// Types, then hangs up with the first call at the point failing, which
+// the rescue beside the file meets: the copy goes to the home directory,
+// and nothing is left or named beside the file.
+void expect_the_copy_at_home_when_failing(FaultPoint point) {
   char home[] = "/tmp/kovra-home-XXXXXX";
   ASSERT_NE(mkdtemp(home), nullptr);
   RunSpec spec = spec_for("new " + kHangUp);
@@ -73,8 +76,7 @@ TEST(EmergencySave, ADirectoryThatCannotBeWrittenSendsTheCopyHome) {
   spec.at_key_read = [&] {
     if (!armed && virtual_host_keys_left() == 1) {
       armed = true;
-      // The create beside the file fails with nothing standing there.
-      inject_fault(FAULT_OPEN, 1);
+      inject_fault(point, 1);
     }
   };
   RunResult r = run_editor(spec);
@@ -82,9 +84,19 @@ TEST(EmergencySave, ADirectoryThatCannotBeWrittenSendsTheCopyHome) {
   EXPECT_FALSE(r.exists("notes.txt.save"));
   EXPECT_EQ(r.file(copy), "new old\r\n");
   EXPECT_NE(r.err.find(copy), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("written to notes.txt.save"), std::string::npos) << r.err;
   unlink(copy.c_str());
   rmdir(home);
 }
+
+TEST(EmergencySave, ADirectoryThatCannotBeWrittenSendsTheCopyHome) {
+  // The create beside the file fails with nothing standing there.
+  expect_the_copy_at_home_when_failing(FAULT_OPEN);
+}
+
+// A copy is on the disk before its name is given: one whose flush fails
+// is taken back, and the next place gets the copy.
+TEST(EmergencySave, ACopyThatCannotBeFlushedIsNoCopy) { expect_the_copy_at_home_when_failing(FAULT_FSYNC); }
 
 TEST(EmergencySave, AFileInAnotherDirectoryGetsItsCopyThere) {
   RunSpec spec;

@@ -70,6 +70,17 @@ INSTANTIATE_TEST_SUITE_P(
                     StepCase{"AltAloneWithoutHook", "<Alt><M-F2>", false, 0}),
     CaseName());
 
+// A beep waits for a tick to begin, then for the tone's tick: with keys
+// queued it is two ticks each, so a run of keys without a command is
+// soon done.
+TEST(KeysWithoutACommand, EachBeepWaitsTwoTicksAndNoMore) {
+  RunSpec spec;
+  for (int i = 0; i < 100; ++i) spec.keys += "<S-F1>";
+  RunResult r = run_editor(spec);
+  EXPECT_EQ(r.beeps, 100);
+  EXPECT_EQ(r.ticks_waited, 200);
+}
+
 TEST(KeySets, TheBarShowsKeyNumbersPlainAndNamesInverse) {
   RunSpec spec;
   spec.keys = "<M-F1>";

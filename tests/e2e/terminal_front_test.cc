@@ -294,6 +294,7 @@ const EndSignalCase END_SIGNALS[] = {
     {"Terminate", SIGTERM, false},
     {"HangupWithASaveThere", SIGHUP, true},
     {"TerminateWithASaveThere", SIGTERM, true},
+    {"UserSignal", SIGUSR1, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Signals, EndSignal, ::testing::ValuesIn(END_SIGNALS),

@@ -346,6 +346,7 @@ RunResult run_editor(const RunSpec& spec) {
   result.hung_up = outcome.hung_up;
   result.exit_code = outcome.exit_code;
   result.beeps = outcome.beeps;
+  result.ticks_waited = outcome.ticks_waited;
   result.rows = outcome.rows;
   result.columns = outcome.columns;
   result.cells = virtual_host_cells();

@@ -53,6 +53,7 @@ struct RunResult {
   bool ended = false;  // the program ended (rather than running out of keys)
   int exit_code = -1;
   int beeps = 0;
+  int ticks_waited = 0;  // timer ticks the editor waited for
   int rows = 0;
   int columns = 0;
   std::vector<uint8_t> cells;  // character, attribute per cell

@@ -9,6 +9,7 @@
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 #include <vterm.h>
 
@@ -61,6 +62,7 @@ struct TerminalConfig {
   int cursor_row = 3;      // where the user's cursor stands (1-based)
   bool stdout_is_pty = true;
   const char* no_colour = nullptr;  // NO_COLOR's value, if set
+  const char* position_reply = nullptr;  // said to the cursor position query instead
 };
 
 // The terminal side of the pty and the child running the host.
@@ -197,6 +199,9 @@ class PtyTerminal {
     return raw_now();
   }
 
+  // The terminal stops reading what the child writes.
+  void stall() { stalled_ = true; }
+
   void hang_up() {
     close(master_);
     master_ = -1;
@@ -252,7 +257,8 @@ class PtyTerminal {
       if (out[i] != '\x1b') continue;
       auto at = [&](const char* seq) { return out.compare(i, std::strlen(seq), seq) == 0; };
       if (at("\x1b[6n")) {
-        answer("\x1b[" + std::to_string(config_.cursor_row) + ";1R");
+        answer(config_.position_reply ? config_.position_reply
+                                       : "\x1b[" + std::to_string(config_.cursor_row) + ";1R");
       } else if (at("\x1b[?u")) {
         if (config_.kitty) answer("\x1b[?0u");
       } else if (at("\x1b[?2026$p")) {
@@ -268,7 +274,7 @@ class PtyTerminal {
   }
 
   void pump(int timeout_ms) {
-    struct pollfd fds[3] = {{master_, POLLIN, 0}, {reports_, POLLIN, 0}, {errors_, POLLIN, 0}};
+    struct pollfd fds[3] = {{stalled_ ? -1 : master_, POLLIN, 0}, {reports_, POLLIN, 0}, {errors_, POLLIN, 0}};
     if (poll(fds, 3, timeout_ms) <= 0) return;
     char buffer[65536];
     if (master_ >= 0 && (fds[0].revents & POLLIN)) {
@@ -293,6 +299,7 @@ class PtyTerminal {
   struct termios initial_ = {};
   pid_t pid_ = -1;
   bool reaped_ = false;
+  bool stalled_ = false;
   int reports_ = -1;
   int errors_ = -1;
   VTerm* vt_ = nullptr;
@@ -643,6 +650,119 @@ TEST(TerminalHost, RowsFollowsATerminalThatResizesAndFailsOnOneThatDoesNot) {
   }
 }
 
+// The tick count is read without waiting, and a wait for the next tick
+// lasts that tick and no more: a beep (two waits) costs two ticks.
+TEST(TerminalHost, TheTickCountIsReadWithoutWaitingAndAWaitTakesOneTick) {
+  PtyTerminal t({}, [] {
+    start_and_report();
+    int alike = 0, next = 0;
+    for (int i = 0; i < 20; ++i) {
+      uint16_t first = bios_tick_count();
+      if (bios_tick_count() == first) ++alike;
+    }
+    for (int i = 0; i < 20; ++i) {
+      uint16_t first = bios_wait_tick();
+      if (bios_wait_tick() == static_cast<uint16_t>(first + 1)) ++next;
+    }
+    report("alike %d next %d", alike >= 15, next >= 15);
+    dos_terminate(0);
+  });
+  EXPECT_EQ(t.await("alike"), "alike 1 next 1");
+  t.finish();
+}
+
+// A signal that came just before the wait (a resize) leaves a byte in
+// the wake pipe: the wait takes it and sleeps rather than spins.
+TEST(TerminalHost, TheTickWaitSleepsAfterASignal) {
+  PtyTerminal t({}, [] {
+    start_and_report();
+    struct timespec before, after;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &before);
+    for (int i = 0; i < 10; ++i) {
+      raise(SIGWINCH);
+      bios_wait_tick();
+    }
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &after);
+    long long used_ms = (after.tv_sec - before.tv_sec) * 1000LL + (after.tv_nsec - before.tv_nsec) / 1000000;
+    // Ten ticks are 550 ms: spinning through them uses most of that.
+    report("spun %d", used_ms >= 100);
+    dos_terminate(0);
+  });
+  EXPECT_EQ(t.await("spun"), "spun 0");
+  t.finish();
+}
+
+// A handler may come between a failing call and the editor's look at
+// errno: it leaves errno as it was, even when its own write fails (the
+// wake pipe full).
+TEST(TerminalHost, SignalHandlersKeepErrno) {
+  for (int sig : {SIGWINCH, SIGTSTP, SIGUSR1}) {
+    PtyTerminal t({}, [sig] {
+      start_and_report();
+      for (int i = 0; i < 70000; ++i) raise(SIGWINCH);
+      errno = EDOM;
+      raise(sig);
+      report("errno %s", errno == EDOM ? "kept" : std::strerror(errno));
+      _exit(0);
+    });
+    EXPECT_EQ(t.await("errno"), "errno kept") << sig;
+  }
+}
+
+// A cursor position reply with a number too large for any screen is still
+// one reply: no key comes of it, and the row counts as beyond the screen
+// (all of the user's lines go to the scrollback).
+TEST(TerminalHost, AHugeNumberInThePositionReplyIsTakenWhole) {
+  const std::string nines(40, '9');
+  const std::string replies[] = {"\x1b[4294967298;1R", "\x1b[" + nines + ";" + nines + "R"};
+  for (const std::string& reply : replies) {
+    TerminalConfig config;
+    config.position_reply = reply.c_str();
+    PtyTerminal t(config, [] {
+      start_and_report();
+      draw_text(0, "text");
+      echo_keys();
+      dos_terminate(0);
+    });
+    t.await("mode");
+    EXPECT_EQ(t.await_row(0, "text"), "text") << reply;
+    t.type("\x1b");
+    EXPECT_EQ(t.await("key"), "key 011B rows 25 columns 80") << reply;
+    t.finish();
+    const std::string to_last_row = "\x1b[r\x1b[m\x1b[25H";
+    size_t from = t.output().find(to_last_row);
+    ASSERT_NE(from, std::string::npos) << reply;
+    from += to_last_row.size();
+    size_t feeds = t.output().find_first_not_of('\n', from) - from;
+    EXPECT_EQ(feeds, 25u) << reply;
+  }
+}
+
+// A terminal that stops reading while the editor writes: an ending signal
+// still rescues, the way out does not hang on the restore, and the
+// program ends.
+TEST(TerminalHost, AnEndingSignalWithTheTerminalStalledStillSavesAndEnds) {
+  for (int sig : {SIGTERM, SIGHUP}) {
+    PtyTerminal t({}, [] {
+      start_and_report();
+      dos_set_emergency_handler([] { dos_print_stderr("saved notes.txt.save\n"); });
+      report("ready");
+      for (int i = 0;; ++i) {
+        for (int r = 0; r < 25; ++r) draw_text(r, (std::to_string(i) + std::string(70, 'a' + i % 26)).c_str());
+        bios_key_waiting();  // the screen brought up to date
+      }
+    });
+    t.await("ready");
+    t.stall();
+    t.run_for(300);
+    kill(t.pid(), sig);
+    int status = t.finish();
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig << " status " << status;
+    EXPECT_EQ(t.errors(), "saved notes.txt.save\n") << sig;
+    EXPECT_TRUE(t.modes_as_before()) << sig;
+  }
+}
+
 // Hang-up, termination and crashes: the editor's rescue runs, what it
 // reports reaches standard error after the terminal is back as it was.
 TEST(TerminalHost, EndingSignalsSaveRestoreAndReport) {
@@ -683,7 +803,10 @@ TEST(TerminalHost, EndingSignalsSaveRestoreAndReport) {
   }
 }
 
+// Ctrl-Z's signal, or either of the terminal's own stops sent from outside.
 TEST(TerminalHost, StopGivesTheTerminalBackAndContinueTakesItAgain) {
+ for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+  SCOPED_TRACE(sig);
   PtyTerminal t({}, [] {
     start_and_report();
     draw_text(0, "text");
@@ -692,7 +815,7 @@ TEST(TerminalHost, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   });
   t.await("mode");
   t.await_row(0, "text");
-  kill(t.pid(), SIGTSTP);
+  kill(t.pid(), sig);
   int status = 0;
   auto deadline = Clock::now() + std::chrono::seconds(5);
   bool stopped = false;
@@ -710,6 +833,7 @@ TEST(TerminalHost, StopGivesTheTerminalBackAndContinueTakesItAgain) {
   EXPECT_EQ(t.await("key"), "key 011B rows 25 columns 80");
   t.finish();
   EXPECT_TRUE(t.modes_as_before());
+ }
 }
 
 }  // namespace

@@ -206,10 +206,14 @@ TEST_F(VirtualHost, RowsRequestsChangeTheScreenUnlessRefused) {
   EXPECT_EQ(bios_screen_rows(), 50);
 }
 
-TEST_F(VirtualHost, EveryTickReadingIsANewTick) {
+// Virtual time passes only when the editor waits for it.
+TEST_F(VirtualHost, TheTickMovesOnlyWhenWaitedFor) {
   begin("");
   uint16_t first = bios_tick_count();
-  EXPECT_NE(bios_tick_count(), first);
+  EXPECT_EQ(bios_tick_count(), first);
+  EXPECT_EQ(bios_wait_tick(), static_cast<uint16_t>(first + 1));
+  EXPECT_EQ(bios_tick_count(), static_cast<uint16_t>(first + 1));
+  EXPECT_EQ(virtual_host_outcome().ticks_waited, 1);
 }
 
 TEST_F(VirtualHost, WithoutTypeAheadNoKeyIsEverWaiting) {

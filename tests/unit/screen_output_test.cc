@@ -147,11 +147,14 @@ TEST_F(OutputTest, WritesBeyondTheArrayAreDropped) {
   EXPECT_EQ(video[2 * 2 * 3], ' ');  // the first cell past the screen
 }
 
+// The tone starts with a tick and lasts one: two waits for the next tick,
+// no more (between one and two ticks of time).
 TEST_F(OutputTest, BeepSoundsOnceAndWaitsForTicks) {
   uint16_t before = bios_tick_count();
   beep();
   EXPECT_EQ(virtual_host_outcome().beeps, 1);
-  EXPECT_GE(static_cast<uint16_t>(bios_tick_count() - before), 3);
+  EXPECT_EQ(virtual_host_outcome().ticks_waited, 2);
+  EXPECT_EQ(static_cast<uint16_t>(bios_tick_count() - before), 2);
 }
 
 TEST_F(OutputTest, SetCursorMovesTheHostsCursor) {
