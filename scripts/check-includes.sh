@@ -18,8 +18,6 @@ KNOWN = {
     "files/load_file.cc -> startup/options.h",
     "files/load_file.cc -> startup/startup.h",
     "files/save_buffer.cc -> startup/startup.h",
-    "platform/terminal/main.cc -> startup/startup.h",
-    "platform/virtual/virtual_host.cc -> startup/startup.h",
     "prompt/prompt_line.cc -> input/key_codes.h",
     "prompt/prompt_line.cc -> startup/resets.h",
     "screen/display.cc -> files/buffers.h",

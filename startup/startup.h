@@ -1,5 +1,6 @@
 // The entry and the way out.
 #pragma once
+#include "platform/entry.h"
 #include "platform/types.h"
 
 struct StartupState {
@@ -13,8 +14,6 @@ extern StartupState startup_state;
 
 extern const char BANNER[];
 
-// The program entry; never returns.
-[[noreturn]] void startup();
 [[noreturn]] void fatal_exit(const char* message);
 [[noreturn]] void exit_program();
 void on_terminate();
