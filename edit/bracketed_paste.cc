@@ -4,7 +4,6 @@
 
 #include "edit/select_cut_paste.h"
 #include "input/commands.h"
-#include "input/main_loop.h"
 #include "platform/bios.h"
 #include "screen/status_line.h"
 #include "screen/window.h"

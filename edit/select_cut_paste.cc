@@ -6,7 +6,6 @@
 #include "edit/paste_buffer.h"
 #include "edit/typing.h"
 #include "input/commands.h"
-#include "input/main_loop.h"
 #include "screen/status_line.h"
 #include "screen/window.h"
 #include "text/text_buffer.h"

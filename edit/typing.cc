@@ -3,7 +3,6 @@
 
 #include "edit/select_cut_paste.h"
 #include "input/commands.h"
-#include "input/main_loop.h"
 #include "screen/status_line.h"
 #include "screen/window.h"
 #include "text/cursor_movement.h"

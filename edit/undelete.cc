@@ -6,7 +6,6 @@
 #include "edit/select_cut_paste.h"
 #include "edit/typing.h"
 #include "input/commands.h"
-#include "input/main_loop.h"
 #include "screen/window.h"
 #include "text/text_buffer.h"
 

@@ -42,13 +42,13 @@ static void bring_screen_up_to_date() {
   keep_selection_in_step();
   key_dispatch.previous_cursor_row = cursor_row();
   set_cursor(edit.cursor_pos);
-  if (key_dispatch.redraw_request & REDRAW_WINDOW) {
+  if (window_draw.redraw_request & REDRAW_WINDOW) {
     if (bios_key_waiting()) return;
     draw_window();
-    key_dispatch.redraw_request = 0;
-  } else if (key_dispatch.redraw_request & REDRAW_LINE) {
+    window_draw.redraw_request = 0;
+  } else if (window_draw.redraw_request & REDRAW_LINE) {
     draw_cursor_line();
-    key_dispatch.redraw_request = 0;
+    window_draw.redraw_request = 0;
   }
 }
 

@@ -2,8 +2,6 @@
 #pragma once
 #include "platform/types.h"
 
-constexpr uint8_t REDRAW_WINDOW = 1;
-constexpr uint8_t REDRAW_LINE = 4;
 constexpr int KEY_TABLE_SIZE = 74;  // scan codes 3Bh to 84h
 constexpr int KEY_SET_COUNT = 3;
 
@@ -18,15 +16,10 @@ struct FunctionKeySet {
 struct KeyDispatch {
   Command key_table[KEY_TABLE_SIZE] = {};
   uint16_t current_key_set = 2;
-  uint8_t redraw_request = 0;
   uint8_t previous_cursor_row = 0;
 };
 extern KeyDispatch key_dispatch;
 extern const FunctionKeySet function_key_sets[KEY_SET_COUNT];
-
-// Shorthand for commands.
-inline void request_redraw(uint8_t what) { key_dispatch.redraw_request = what; }
-inline void add_redraw(uint8_t what) { key_dispatch.redraw_request |= what; }
 
 [[noreturn]] void main_loop();
 // Start-up enters the loop at its key read: the first screen is complete.

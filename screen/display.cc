@@ -3,7 +3,6 @@
 #include "screen/display.h"
 
 #include "files/buffers.h"
-#include "input/main_loop.h"
 #include "platform/bios.h"
 #include "screen/output.h"
 #include "screen/status_line.h"

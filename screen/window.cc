@@ -3,7 +3,6 @@
 // window over the text.
 #include "screen/window.h"
 
-#include "input/main_loop.h"
 #include "screen/display.h"
 #include "screen/output.h"
 #include "text/text_buffer.h"

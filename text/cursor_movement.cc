@@ -3,7 +3,6 @@
 #include "text/cursor_movement.h"
 
 #include "input/commands.h"
-#include "input/main_loop.h"
 #include "screen/display.h"
 #include "screen/window.h"
 #include "text/text_buffer.h"
