@@ -2,6 +2,7 @@
 #include "input/commands.h"
 #include "input/key_codes.h"
 #include "input/main_loop.h"
+#include "screen/status_line.h"
 
 const FunctionKeySet function_key_sets[KEY_SET_COUNT] = {
     {{toggle_select, cut_command, paste_command, find_command, delete_word, undelete_word,
@@ -57,4 +58,6 @@ void reset_key_table() {
 void install_key_set() {
   const FunctionKeySet& set = function_key_sets[key_dispatch.current_key_set % KEY_SET_COUNT];
   for (int k = 0; k < 10; ++k) key_dispatch.key_table[k] = set.handlers[k];
+  status.key_labels = set.labels;
+  status.key_bar_width = set.key_bar_width;
 }

@@ -97,6 +97,7 @@ class KeyBarTest : public StatusTest, public ::testing::WithParamInterface<KeyBa
 TEST_P(KeyBarTest, LabelsEndAtTheSetsWidthAndTheRestIsBlank) {
   const KeyBarCase& c = GetParam();
   key_dispatch.current_key_set = c.set;
+  install_key_set();
   screen_offset(24, 0);
   for (int i = 0; i < 80; ++i) put_char_inverse('#');  // the old bar
   show_status_line();
