@@ -28,3 +28,6 @@ void put_text_cell(uint8_t ch, uint32_t n);
 uint8_t clamp_row(uint8_t row);
 void place_cursor_row(Offset offset, uint8_t row);
 void goto_offset(Offset offset);
+// The cursor's column in the window (the line column less the sideways
+// scroll, at most the last screen column), also stored in cursor_pos.
+uint8_t cursor_column();

@@ -29,7 +29,6 @@ KNOWN = {
     "text/go_to_line.cc -> prompt/prompt_line.h",
     "text/go_to_line.cc -> screen/status_line.h",
     "text/go_to_line.cc -> screen/window.h",
-    "text/text_buffer.cc -> screen/display.h",
 }
 
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
