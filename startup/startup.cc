@@ -17,8 +17,6 @@
 #include "startup/resets.h"
 #include "text/text_buffer.h"
 
-StartupState startup_state;
-
 const char BANNER[] = "Kovra " KOVRA_VERSION " - a small fast text editor";
 
 static const char MSG_MEMORY[] = " Memory allocation error.";

@@ -2,15 +2,7 @@
 #pragma once
 #include "platform/entry.h"
 #include "platform/types.h"
-
-struct StartupState {
-  uint8_t direct_keyboard = 1;
-  uint16_t start_line = 0;
-  uint8_t make_backups = 0;
-  uint8_t write_eof_mark = 0;
-  uint8_t dos_line_ends = 0;  // /D: new files end their lines with CR LF
-};
-extern StartupState startup_state;
+#include "text/settings.h"
 
 extern const char BANNER[];
 
