@@ -8,7 +8,7 @@
 #include "screen/display.h"
 #include "screen/output.h"
 #include "screen/status_line.h"
-#include "startup/startup.h"
+#include "text/program_exit.h"
 #include "text/text_buffer.h"
 
 namespace {

@@ -7,7 +7,6 @@
 #include "screen/output.h"
 #include "screen/status_line.h"
 #include "screen/window.h"
-#include "startup/startup.h"
 #include "text/text_buffer.h"
 
 DisplayState display;
@@ -93,7 +92,7 @@ void set_attributes(uint8_t attribute) {
   display.inverse_attr = static_cast<uint8_t>((a & 0x08) | background | (foreground << 4));
 }
 
-void setup_display() {
+Result setup_display() {
   uint8_t mode = bios_video_mode();
   if (mode == VIDEO_MODE_COLOUR) {
     set_attributes(bios_cursor_attribute());
@@ -101,7 +100,7 @@ void setup_display() {
     display.normal_attr = 0x07;
     display.inverse_attr = 0x70;
   } else {
-    fatal_exit(UNSUPPORTED_DISPLAY);
+    return failure(UNSUPPORTED_DISPLAY);
   }
   display.video_mode = mode;
   // The terminal can be asked to change its number of rows.
@@ -109,6 +108,7 @@ void setup_display() {
   take_screen_size(bios_screen_rows(), bios_screen_columns());
   edit.wrap_width = display.screen_columns;
   attach_video_memory();
+  return success();
 }
 
 void rows_command() {

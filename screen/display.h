@@ -21,7 +21,9 @@ constexpr uint8_t MIN_LAYOUT_COLUMNS = 80;
 inline uint8_t status_row() { return static_cast<uint8_t>(display.last_text_row + 1); }
 inline uint8_t key_bar_row() { return static_cast<uint8_t>(display.last_text_row + 2); }
 
-void setup_display();
+// The attributes and geometry of the host's display; fails, with the
+// message, on a display mode the editor cannot use.
+Result setup_display();
 void set_attributes(uint8_t attribute);
 // The "Rows" command.
 void rows_command();

@@ -15,14 +15,12 @@
 #include "screen/window.h"
 #include "startup/options.h"
 #include "startup/resets.h"
+#include "text/program_exit.h"
 #include "text/text_buffer.h"
-
-const char BANNER[] = "Kovra " KOVRA_VERSION " - a small fast text editor";
 
 static const char MSG_MEMORY[] = " Memory allocation error.";
 static const char MSG_START_HOOKED[] = " Press Alt key for other editing functions.";
 static const char MSG_START_COMPATIBLE[] = " Press Alt-F1 for other editing functions.";
-static const char LINE_BREAK[] = "\r\n";
 
 // The start message, or the message of a further file that could not be
 // opened, which takes its place.
@@ -54,20 +52,6 @@ void reset_program_state() {
   reset_editing_state();
   reset_files_state();
 }
-
-static void print_banner() {
-  dos_print_string(BANNER);
-  dos_print_string(LINE_BREAK);
-}
-
-[[noreturn]] void fatal_exit(const char* message) {
-  dos_print_string(message);
-  dos_print_string(LINE_BREAK);
-  print_banner();
-  dos_terminate(0);
-}
-
-[[noreturn]] void exit_program() { dos_terminate(0); }
 
 // The attribute that shows in the terminal's own colours, whatever /C set.
 static constexpr uint8_t TERMINAL_COLOURS = 0x07;
@@ -174,7 +158,8 @@ static void show_first_screen() {
   // --help, --version and usage errors must leave the terminal untouched,
   // so the arguments are sorted before the display is set up.
   scan_command_line();
-  setup_display();
+  Result shown = setup_display();
+  if (!shown.ok) fatal_exit(shown.message);
   read_options();
   Result named = initial_file_name();
   if (!named.ok) fail_on_file(named.message);

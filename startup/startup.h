@@ -2,12 +2,9 @@
 #pragma once
 #include "platform/entry.h"
 #include "platform/types.h"
+#include "text/program_exit.h"
 #include "text/settings.h"
 
-extern const char BANNER[];
-
-[[noreturn]] void fatal_exit(const char* message);
-[[noreturn]] void exit_program();
 void on_terminate();
 
 // Gives every program record its starting value; the first step of startup.

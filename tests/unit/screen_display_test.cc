@@ -101,6 +101,20 @@ TEST_F(DisplayTest, MonochromeIgnoresTheCursorCell) {
   EXPECT_EQ(display.inverse_attr, 0x70);
 }
 
+TEST_F(DisplayTest, AnUnsupportedModeIsReportedToTheCallerAndChangesNothing) {
+  VirtualConfig config = config_for(23, 80);
+  config.any_size = false;  // below 80 x 24 the virtual PC reports no usable mode
+  virtual_host_begin(config);
+  ASSERT_EQ(bios_video_mode(), VIDEO_MODE_UNSUPPORTED);
+  const DisplayState before = display;
+  Result shown = setup_display();
+  EXPECT_FALSE(shown.ok);
+  ASSERT_NE(shown.message, nullptr);
+  EXPECT_STREQ(shown.message, " This display adapter/mode is not supported.");
+  EXPECT_EQ(display.video_mode, before.video_mode);
+  EXPECT_EQ(display.last_text_row, before.last_text_row);
+}
+
 TEST_F(DisplayTest, GeometryComesFromTheScreenSize) {
   const struct {
     int rows, columns;
