@@ -7,7 +7,6 @@
 #include "screen/display.h"
 #include "screen/output.h"
 #include "screen/status_line.h"
-#include "startup/resets.h"
 #include "text/text_buffer.h"
 
 namespace {

@@ -2,11 +2,14 @@
 // blocks, the first screen; and what is left on the terminal at the end.
 #include "startup/startup.h"
 
+#include "edit/editing_reset.h"
 #include "edit/paste_buffer.h"
 #include "files/buffers.h"
 #include "files/emergency_save.h"
+#include "files/files_state.h"
 #include "files/load_file.h"
 #include "input/main_loop.h"
+#include "prompt/prompt_line.h"
 #include "platform/bios.h"
 #include "platform/dos.h"
 #include "screen/display.h"
