@@ -17,7 +17,6 @@
 #include "screen/status_line.h"
 #include "screen/window.h"
 #include "startup/options.h"
-#include "startup/resets.h"
 #include "text/program_exit.h"
 #include "text/text_buffer.h"
 
@@ -25,9 +24,7 @@ static const char MSG_MEMORY[] = " Memory allocation error.";
 static const char MSG_START_HOOKED[] = " Press Alt key for other editing functions.";
 static const char MSG_START_COMPATIBLE[] = " Press Alt-F1 for other editing functions.";
 
-// The start message, or the message of a further file that could not be
-// opened, which takes its place.
-static const char* first_message = nullptr;
+StartupRun startup_run;
 
 template <typename Record>
 static void make_fresh(Record& record) {
@@ -49,7 +46,7 @@ void reset_program_state() {
   make_fresh(startup_state);
   make_fresh(command_line);
   make_fresh(paste);
-  first_message = nullptr;
+  make_fresh(startup_run);
   reset_key_table();
   reset_prompts();
   reset_editing_state();
@@ -104,14 +101,14 @@ static void open_further_files() {
   static char name[FILE_NAME_SIZE];
   for (int i = 1; i < command_line.name_count; ++i) {
     if (!file_name_fits(command_line.names[i])) {
-      first_message = MSG_INVALID_NAME;
+      startup_run.first_message = MSG_INVALID_NAME;
       continue;
     }
     copy_file_name(name, command_line.names[i]);
     if (name[0] == '\0' || already_open(name)) continue;
     Result opened = open_new_buffer(name);
     if (!opened.ok) {
-      first_message = opened.message;
+      startup_run.first_message = opened.message;
       continue;
     }
     store_edit_state();
@@ -148,10 +145,11 @@ static void show_first_screen() {
   set_cursor(edit.cursor_pos);
   draw_window();
   show_status_line();
-  if (first_message == nullptr) {
-    first_message = startup_state.direct_keyboard == 1 ? MSG_START_HOOKED : MSG_START_COMPATIBLE;
+  if (startup_run.first_message == nullptr) {
+    startup_run.first_message =
+        startup_state.direct_keyboard == 1 ? MSG_START_HOOKED : MSG_START_COMPATIBLE;
   }
-  show_message(first_message);
+  show_message(startup_run.first_message);
   status.message_shown = 1;
 }
 
