@@ -11,17 +11,8 @@ LAYERS = ["platform", "text", "screen", "prompt", "files", "input", "commands", 
 # Includes allowed against the layering while a move is under way, as
 # "including/file.cc -> included/file.h".
 KNOWN = {
-    "files/exit_commands.cc -> input/commands.h",
-    "files/exit_commands.cc -> input/key_codes.h",
     "prompt/prompt_line.cc -> input/key_codes.h",
     "screen/display.cc -> files/buffers.h",
-    "text/cursor_movement.cc -> input/commands.h",
-    "text/cursor_movement.cc -> screen/display.h",
-    "text/cursor_movement.cc -> screen/window.h",
-    "text/go_to_line.cc -> input/commands.h",
-    "text/go_to_line.cc -> prompt/prompt_line.h",
-    "text/go_to_line.cc -> screen/status_line.h",
-    "text/go_to_line.cc -> screen/window.h",
 }
 
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))

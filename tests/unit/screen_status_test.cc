@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/unit/screen_fixture.h"
+#include "commands/key_sets.h"
 #include "input/main_loop.h"
 #include "platform/bios.h"
 #include "platform/virtual/virtual_host.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "input/commands.h"
+#include "commands/commands.h"
 #include "input/main_loop.h"
 #include "screen/display.h"
 #include "screen/window.h"

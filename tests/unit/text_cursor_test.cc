@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "input/commands.h"
+#include "commands/commands.h"
+#include "commands/cursor_movement.h"
 #include "input/main_loop.h"
 #include "screen/display.h"
 #include "screen/window.h"
-#include "text/cursor_movement.h"
 #include "text/text_buffer.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // with no word wrap. The Cut/Paste buffer is not involved.
 #include <cstring>
 
-#include "edit/select_cut_paste.h"
-#include "input/commands.h"
+#include "commands/commands.h"
+#include "commands/select_cut_paste.h"
 #include "platform/bios.h"
 #include "screen/status_line.h"
 #include "screen/window.h"

@@ -1,5 +1,7 @@
 // The three function-key sets and the fixed part of the key table.
-#include "input/commands.h"
+#include "commands/key_sets.h"
+
+#include "commands/commands.h"
 #include "input/key_codes.h"
 #include "input/main_loop.h"
 #include "screen/status_line.h"
@@ -50,6 +52,9 @@ static const FixedKey FIXED_KEYS[] = {
 };
 
 void reset_key_table() {
+  key_dispatch.typed = insert_char;
+  key_dispatch.backspace = backspace;
+  key_dispatch.paste = insert_pasted_text;
   for (Command& entry : key_dispatch.key_table) entry = no_command;
   for (const FixedKey& key : FIXED_KEYS) key_dispatch.key_table[key.scan - SCAN_F1] = key.command;
   install_key_set();
@@ -60,4 +65,11 @@ void install_key_set() {
   for (int k = 0; k < 10; ++k) key_dispatch.key_table[k] = set.handlers[k];
   status.key_labels = set.labels;
   status.key_bar_width = set.key_bar_width;
+}
+
+void next_key_set() {
+  key_dispatch.current_key_set =
+      key_dispatch.current_key_set + 1 >= KEY_SET_COUNT ? 0 : key_dispatch.current_key_set + 1;
+  install_key_set();
+  show_status_line();
 }

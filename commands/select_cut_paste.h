@@ -1,7 +1,7 @@
 // The selection, Cut and Paste, and the paste buffer they share with every
 // buffer. The commands (toggle_select, cut_command, paste_command,
-// insert_pasted_text) are declared in input/commands.h; the paste buffer
-// in edit/paste_buffer.h.
+// insert_pasted_text) are declared in commands/commands.h; the paste buffer
+// in commands/paste_buffer.h.
 #pragma once
 #include "platform/types.h"
 

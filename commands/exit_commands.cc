@@ -1,7 +1,7 @@
 // Exit, Quit and Backup: securing the buffers and leaving the editor.
+#include "commands/commands.h"
 #include "files/buffers.h"
 #include "files/save_buffer.h"
-#include "input/commands.h"
 #include "input/key_codes.h"
 #include "platform/bios.h"
 #include "prompt/prompt_line.h"

@@ -1,5 +1,5 @@
 // "Line": the cursor to the start of a line given by its number.
-#include "input/commands.h"
+#include "commands/commands.h"
 #include "prompt/prompt_line.h"
 #include "screen/status_line.h"
 #include "screen/window.h"
