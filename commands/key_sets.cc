@@ -2,8 +2,8 @@
 #include "commands/key_sets.h"
 
 #include "commands/commands.h"
-#include "input/key_codes.h"
 #include "input/main_loop.h"
+#include "platform/key_codes.h"
 #include "screen/status_line.h"
 
 const FunctionKeySet function_key_sets[KEY_SET_COUNT] = {

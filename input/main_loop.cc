@@ -2,7 +2,7 @@
 // restore the status line, run the key's command.
 #include "input/main_loop.h"
 
-#include "input/key_codes.h"
+#include "platform/key_codes.h"
 #include "screen/display.h"
 #include "screen/output.h"
 #include "screen/status_line.h"

@@ -11,7 +11,6 @@ LAYERS = ["platform", "text", "screen", "prompt", "files", "input", "commands", 
 # Includes allowed against the layering while a move is under way, as
 # "including/file.cc -> included/file.h".
 KNOWN = {
-    "prompt/prompt_line.cc -> input/key_codes.h",
     "screen/display.cc -> files/buffers.h",
 }
 
