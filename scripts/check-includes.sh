@@ -8,11 +8,6 @@ import sys
 
 # Lowest first: a directory may include only itself and those before it.
 LAYERS = ["platform", "text", "screen", "prompt", "files", "input", "commands", "startup"]
-# Includes allowed against the layering while a move is under way, as
-# "including/file.cc -> included/file.h".
-KNOWN = {
-    "screen/display.cc -> files/buffers.h",
-}
 
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 include = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
@@ -64,8 +59,6 @@ for (source, target), places in edges.items():
     if not (upward or cycle):
         continue
     for path, number, included in places:
-        if path + " -> " + included in KNOWN:
-            continue
         why = "points up" if upward else "closes a cycle"
         faults.append(f"{path}:{number}: includes {included}: {why} ({source} -> {target})")
 

@@ -39,6 +39,7 @@ static void make_fresh(Record& record) {
 void reset_program_state() {
   make_fresh(edit);
   make_fresh(display);
+  display.keep_others_within = keep_other_buffers_within;
   make_fresh(output);
   make_fresh(window_draw);
   make_fresh(status);
