@@ -1,5 +1,7 @@
 // Text pasted into the terminal: one block at the cursor, like Include,
 // with no word wrap. The Cut/Paste buffer is not involved.
+#include "commands/bracketed_paste.h"
+
 #include <cstring>
 
 #include "commands/commands.h"

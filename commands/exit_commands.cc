@@ -1,5 +1,6 @@
 // Exit, Quit and Backup: securing the buffers and leaving the editor.
-#include "commands/commands.h"
+#include "commands/exit_commands.h"
+
 #include "files/buffers.h"
 #include "files/save_buffer.h"
 #include "platform/bios.h"

@@ -1,4 +1,6 @@
 // "Line": the cursor to the start of a line given by its number.
+#include "commands/go_to_line.h"
+
 #include "commands/commands.h"
 #include "prompt/prompt_line.h"
 #include "screen/status_line.h"
