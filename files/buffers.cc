@@ -18,6 +18,22 @@ void select_slot(int k) {
   set_status_name(edit.file_name);
 }
 
+void keep_other_buffers_within(uint8_t limit) {
+  int current = buffers.current_slot;
+  store_edit_state();
+  for (int k = 0; k < MAX_BUFFERS; ++k) {
+    if (k == current || buffers.slots[k].text_block == nullptr) continue;
+    if (pos_row(buffers.slots[k].cursor_pos) <= limit &&
+        pos_col(buffers.slots[k].cursor_pos) < display.screen_columns) {
+      continue;
+    }
+    select_slot(k);
+    keep_cursor_line_within(limit);
+    store_edit_state();
+  }
+  select_slot(current);
+}
+
 static bool slot_in_use(int k) { return buffers.slots[k].text_block != nullptr; }
 
 // Slots 1..7 then 0, never the current one: a new buffer goes after the

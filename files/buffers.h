@@ -26,3 +26,8 @@ bool name_matches(const char* typed, int k);
 Fingerprint text_fingerprint(int k);
 Fingerprint fingerprint_of(const uint8_t* text, uint16_t length);
 bool buffer_modified(int k);
+// The other open buffers keep their own window and cursor row; bring them
+// inside a new window whose last row is `limit` as well, or switching to
+// one would put its cursor below the window (on the status row or off the
+// screen). Handed to the display at start-up.
+void keep_other_buffers_within(uint8_t limit);

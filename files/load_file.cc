@@ -5,9 +5,8 @@
 #include "files/kept_copy.h"
 #include "prompt/prompt_line.h"
 #include "screen/status_line.h"
-#include "startup/options.h"
-#include "startup/startup.h"
 #include "text/line_ends.h"
+#include "text/settings.h"
 #include "text/text_buffer.h"
 
 const char MSG_INVALID_NAME[] = " The filename given was invalid.";

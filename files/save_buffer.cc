@@ -7,8 +7,8 @@
 #include "files/kept_copy.h"
 #include "platform/dos.h"
 #include "screen/output.h"
-#include "startup/startup.h"
 #include "text/line_ends.h"
+#include "text/settings.h"
 #include "text/text_buffer.h"
 
 const char MSG_READ_ONLY[] = " File is marked read only, Use Rename or Quit.";

@@ -1,5 +1,4 @@
-// Saving a buffer to the file it names, and the walk over the buffers that
-// the Exit and Backup commands share.
+// Saving a buffer to the file it names.
 #pragma once
 #include "platform/types.h"
 
@@ -15,8 +14,3 @@ extern const char MSG_RENAME_ERROR[];
 Result save_buffer(int slot);
 // Closes a file handle; fails with the write-error message.
 Result close_file(int handle);
-
-// Offers every buffer for saving, starting with the current one, and
-// writes those the user wants. Fails when a save failed (its message is
-// shown) or the user answered Esc (no message).
-Result save_all_buffers();

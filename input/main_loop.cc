@@ -2,8 +2,7 @@
 // restore the status line, run the key's command.
 #include "input/main_loop.h"
 
-#include "input/commands.h"
-#include "input/key_codes.h"
+#include "platform/key_codes.h"
 #include "screen/display.h"
 #include "screen/output.h"
 #include "screen/status_line.h"
@@ -13,13 +12,6 @@
 KeyDispatch key_dispatch;
 
 void no_command() { beep(); }
-
-void next_key_set() {
-  key_dispatch.current_key_set =
-      key_dispatch.current_key_set + 1 >= KEY_SET_COUNT ? 0 : key_dispatch.current_key_set + 1;
-  install_key_set();
-  show_status_line();
-}
 
 // In select mode the highlight follows the cursor: the line alone while
 // the cursor stays on its row, the whole window when it changes rows.
@@ -42,24 +34,27 @@ static void bring_screen_up_to_date() {
   keep_selection_in_step();
   key_dispatch.previous_cursor_row = cursor_row();
   set_cursor(edit.cursor_pos);
-  if (key_dispatch.redraw_request & REDRAW_WINDOW) {
+  if (window_draw.redraw_request & REDRAW_WINDOW) {
     if (bios_key_waiting()) return;
     draw_window();
-    key_dispatch.redraw_request = 0;
-  } else if (key_dispatch.redraw_request & REDRAW_LINE) {
+    window_draw.redraw_request = 0;
+  } else if (window_draw.redraw_request & REDRAW_LINE) {
     draw_cursor_line();
-    key_dispatch.redraw_request = 0;
+    window_draw.redraw_request = 0;
   }
 }
 
 static void dispatch(KeyCode key) {
   // The host's own key words lie outside the BIOS's codes.
-  if (key == KEY_PASTE) return insert_pasted_text();
+  if (key == KEY_PASTE) return (key_dispatch.paste != nullptr ? key_dispatch.paste : no_command)();
   if (key == KEY_RESIZE) return adopt_screen_size();
   uint8_t scan = key_scan(key);
   if (key_char(key) != 0) {
-    if (scan == SCAN_BACKSPACE) return backspace();
-    return insert_char(key);
+    if (scan == SCAN_BACKSPACE) {
+      return (key_dispatch.backspace != nullptr ? key_dispatch.backspace : no_command)();
+    }
+    if (key_dispatch.typed == nullptr) return no_command();
+    return key_dispatch.typed(key);
   }
   if (scan < SCAN_F1 || scan > SCAN_LAST_COMMAND) return no_command();
   Command command = key_dispatch.key_table[scan - SCAN_F1];

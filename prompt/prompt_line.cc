@@ -2,12 +2,11 @@
 // yes/no question and the shared string operations.
 #include "prompt/prompt_line.h"
 
-#include "input/key_codes.h"
 #include "platform/bios.h"
+#include "platform/key_codes.h"
 #include "screen/display.h"
 #include "screen/output.h"
 #include "screen/status_line.h"
-#include "startup/resets.h"
 #include "text/text_buffer.h"
 
 namespace {

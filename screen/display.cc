@@ -2,13 +2,10 @@
 // changes size ("Rows", or the terminal resized by the user).
 #include "screen/display.h"
 
-#include "files/buffers.h"
-#include "input/main_loop.h"
 #include "platform/bios.h"
 #include "screen/output.h"
 #include "screen/status_line.h"
 #include "screen/window.h"
-#include "startup/startup.h"
 #include "text/text_buffer.h"
 
 DisplayState display;
@@ -19,33 +16,10 @@ const char UNSUPPORTED_DISPLAY[] = " This display adapter/mode is not supported.
 const char NEED_EGA_VGA[] = " You must have an EGA or VGA to use this function.";
 const char SCREEN_TOO_SMALL[] = " The screen is too small: Kovra needs at least 80 x 24.";
 
-// Moves the window down a line at a time until the cursor's row is at
-// most `limit`, so the cursor's line stays on a shorter window.
-void keep_cursor_line_within(uint8_t limit) {
-  while (cursor_row() > limit && cursor_row() > 0) {
-    set_cursor_row(static_cast<uint8_t>(cursor_row() - 1));
-    edit.window_top = next_line(edit.window_top).offset;
-  }
-  cursor_column();
-}
-
-// The other open buffers keep their own window and cursor row; bring them
-// inside the new window as well, or switching to one would put its cursor
-// below the window (on the status row or off the screen).
-void keep_other_buffers_within(uint8_t limit) {
-  int current = buffers.current_slot;
-  store_edit_state();
-  for (int k = 0; k < MAX_BUFFERS; ++k) {
-    if (k == current || buffers.slots[k].text_block == nullptr) continue;
-    if (pos_row(buffers.slots[k].cursor_pos) <= limit &&
-        pos_col(buffers.slots[k].cursor_pos) < display.screen_columns) {
-      continue;
-    }
-    select_slot(k);
-    keep_cursor_line_within(limit);
-    store_edit_state();
-  }
-  select_slot(current);
+// The screen knows only the current buffer's window; the others are the
+// buffer table's to bring within.
+void keep_other_windows_within(uint8_t limit) {
+  if (display.keep_others_within != nullptr) display.keep_others_within(limit);
 }
 
 // What is on the status row survives a resize: a message stays up until
@@ -80,6 +54,14 @@ void show_size_notice() {
 
 }  // namespace
 
+void keep_cursor_line_within(uint8_t limit) {
+  while (cursor_row() > limit && cursor_row() > 0) {
+    set_cursor_row(static_cast<uint8_t>(cursor_row() - 1));
+    edit.window_top = next_line(edit.window_top).offset;
+  }
+  cursor_column();
+}
+
 void take_screen_size(uint8_t rows, uint8_t columns) {
   display.last_text_row = rows > 3 ? static_cast<uint8_t>(rows - 3) : 0;
   display.screen_columns = columns > 0 ? columns : 1;
@@ -94,7 +76,7 @@ void set_attributes(uint8_t attribute) {
   display.inverse_attr = static_cast<uint8_t>((a & 0x08) | background | (foreground << 4));
 }
 
-void setup_display() {
+Result setup_display() {
   uint8_t mode = bios_video_mode();
   if (mode == VIDEO_MODE_COLOUR) {
     set_attributes(bios_cursor_attribute());
@@ -102,7 +84,7 @@ void setup_display() {
     display.normal_attr = 0x07;
     display.inverse_attr = 0x70;
   } else {
-    fatal_exit(UNSUPPORTED_DISPLAY);
+    return failure(UNSUPPORTED_DISPLAY);
   }
   display.video_mode = mode;
   // The terminal can be asked to change its number of rows.
@@ -110,6 +92,7 @@ void setup_display() {
   take_screen_size(bios_screen_rows(), bios_screen_columns());
   edit.wrap_width = display.screen_columns;
   attach_video_memory();
+  return success();
 }
 
 void rows_command() {
@@ -130,7 +113,7 @@ void rows_command() {
   // character height changes on a PC.
   uint8_t limit = display.last_text_row > 0 ? static_cast<uint8_t>(display.last_text_row - 1) : 0;
   keep_cursor_line_within(limit);
-  keep_other_buffers_within(display.last_text_row);
+  keep_other_windows_within(display.last_text_row);
   if (too_small_to_lay_out()) {
     show_size_notice();
     return;
@@ -143,7 +126,7 @@ void rows_command() {
 void adopt_screen_size() {
   take_screen_size(bios_screen_rows(), bios_screen_columns());
   keep_cursor_line_within(display.last_text_row);
-  keep_other_buffers_within(display.last_text_row);
+  keep_other_windows_within(display.last_text_row);
   if (too_small_to_lay_out()) {
     show_size_notice();
     return;

@@ -2,6 +2,10 @@
 #pragma once
 #include "platform/types.h"
 
+// Brings a window whose cursor row passes `limit` back inside; see
+// DisplayState::keep_others_within.
+using KeepWithin = void (*)(uint8_t limit);
+
 struct DisplayState {
   uint8_t last_text_row = 22;
   uint16_t screen_columns = 80;
@@ -10,6 +14,9 @@ struct DisplayState {
   uint8_t desqview_present = 0;
   uint8_t normal_attr = 0x07;
   uint8_t inverse_attr = 0x70;
+  // The windows of the other open buffers, which the screen does not
+  // know, kept inside a new size: the buffer table's, handed in at start.
+  KeepWithin keep_others_within = nullptr;
 };
 extern DisplayState display;
 
@@ -21,7 +28,9 @@ constexpr uint8_t MIN_LAYOUT_COLUMNS = 80;
 inline uint8_t status_row() { return static_cast<uint8_t>(display.last_text_row + 1); }
 inline uint8_t key_bar_row() { return static_cast<uint8_t>(display.last_text_row + 2); }
 
-void setup_display();
+// The attributes and geometry of the host's display; fails, with the
+// message, on a display mode the editor cannot use.
+Result setup_display();
 void set_attributes(uint8_t attribute);
 // The "Rows" command.
 void rows_command();
@@ -30,3 +39,6 @@ void adopt_screen_size();
 // The geometry of a screen of this many rows and columns: last_text_row
 // and screen_columns, never below one text row and one column.
 void take_screen_size(uint8_t rows, uint8_t columns);
+// Moves the window down a line at a time until the cursor's row is at
+// most `limit`, so the cursor's line stays on a shorter window.
+void keep_cursor_line_within(uint8_t limit);

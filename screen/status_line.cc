@@ -2,7 +2,6 @@
 // right edge, so a narrow screen never spills one row into the next.
 #include "screen/status_line.h"
 
-#include "input/main_loop.h"
 #include "screen/display.h"
 #include "screen/output.h"
 #include "text/text_buffer.h"
@@ -45,17 +44,17 @@ void show_status_text(const char* first, const char* second) {
 }
 
 void show_key_bar() {
-  const FunctionKeySet& set = function_key_sets[key_dispatch.current_key_set % KEY_SET_COUNT];
   screen_offset(key_bar_row(), 0);
   RowWriter row{0};
-  for (const char* label : set.labels) {
+  for (int k = 0; status.key_labels != nullptr && k < KEY_BAR_LABELS; ++k) {
+    const char* label = status.key_labels[k];
     if (label == nullptr || label[0] == '\0') break;
     row.put(' ', display.normal_attr);
     row.put(static_cast<uint8_t>(*label++), display.normal_attr);
     if (*label == '0') row.put(static_cast<uint8_t>(*label++), display.normal_attr);
     row.put_text(label, display.inverse_attr);
   }
-  clear_to_eol(key_bar_row(), set.key_bar_width);
+  clear_to_eol(key_bar_row(), status.key_labels != nullptr ? status.key_bar_width : 0);
 }
 
 }  // namespace

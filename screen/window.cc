@@ -3,7 +3,6 @@
 // window over the text.
 #include "screen/window.h"
 
-#include "input/main_loop.h"
 #include "screen/display.h"
 #include "screen/output.h"
 #include "text/text_buffer.h"
@@ -94,6 +93,18 @@ Offset draw_text_row(Offset s, uint8_t row) {
     }
   }
   return draw_end_of_text(s, row);
+}
+
+uint8_t cursor_column() {
+  // Only the count in full is brought into the window.
+  const uint32_t absolute = line_column(edit.cursor_offset);
+  uint32_t c = absolute > edit.scroll_columns ? absolute - edit.scroll_columns : 0;
+  const uint32_t last = display.screen_columns > 0 ? display.screen_columns - 1u : 0u;
+  if (c > last) c = last;
+  if (c > 0xFF) c = 0xFF;
+  const uint8_t column = static_cast<uint8_t>(c);
+  edit.cursor_pos = make_pos(cursor_row(), column);
+  return column;
 }
 
 void draw_window() { draw_rows_from(edit.window_top, 0); }

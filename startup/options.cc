@@ -9,8 +9,6 @@
 #include "startup/startup.h"
 #include "text/text_buffer.h"
 
-CommandLine command_line;
-
 const char USAGE[] =
     "Usage: kovra [switches] [file ...]\n"
     "Edits up to eight text files at once; the first one is shown.\n"

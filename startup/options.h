@@ -1,15 +1,8 @@
-// The switches, from the KOVRA variable and then the command line, and
-// the file names the command line gives.
+// The switches, from the KOVRA variable and then the command line; the
+// records they fill are in text/settings.h.
 #pragma once
 #include "platform/types.h"
-
-constexpr int MAX_FILE_NAMES = 8;
-
-struct CommandLine {
-  const char* names[MAX_FILE_NAMES] = {};  // the file names, in order
-  int name_count = 0;
-};
-extern CommandLine command_line;
+#include "text/settings.h"
 
 extern const char USAGE[];
 

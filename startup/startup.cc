@@ -2,33 +2,30 @@
 // blocks, the first screen; and what is left on the terminal at the end.
 #include "startup/startup.h"
 
-#include "edit/paste_buffer.h"
+#include "commands/editing_reset.h"
+#include "commands/key_sets.h"
+#include "commands/paste_buffer.h"
 #include "files/buffers.h"
 #include "files/emergency_save.h"
+#include "files/files_state.h"
 #include "files/load_file.h"
 #include "input/main_loop.h"
 #include "platform/bios.h"
 #include "platform/dos.h"
+#include "prompt/prompt_line.h"
 #include "screen/display.h"
 #include "screen/output.h"
 #include "screen/status_line.h"
 #include "screen/window.h"
 #include "startup/options.h"
-#include "startup/resets.h"
+#include "text/program_exit.h"
 #include "text/text_buffer.h"
-
-StartupState startup_state;
-
-const char BANNER[] = "Kovra " KOVRA_VERSION " - a small fast text editor";
 
 static const char MSG_MEMORY[] = " Memory allocation error.";
 static const char MSG_START_HOOKED[] = " Press Alt key for other editing functions.";
 static const char MSG_START_COMPATIBLE[] = " Press Alt-F1 for other editing functions.";
-static const char LINE_BREAK[] = "\r\n";
 
-// The start message, or the message of a further file that could not be
-// opened, which takes its place.
-static const char* first_message = nullptr;
+StartupRun startup_run;
 
 template <typename Record>
 static void make_fresh(Record& record) {
@@ -42,6 +39,7 @@ static void make_fresh(Record& record) {
 void reset_program_state() {
   make_fresh(edit);
   make_fresh(display);
+  display.keep_others_within = keep_other_buffers_within;
   make_fresh(output);
   make_fresh(window_draw);
   make_fresh(status);
@@ -50,26 +48,12 @@ void reset_program_state() {
   make_fresh(startup_state);
   make_fresh(command_line);
   make_fresh(paste);
-  first_message = nullptr;
+  make_fresh(startup_run);
   reset_key_table();
   reset_prompts();
   reset_editing_state();
   reset_files_state();
 }
-
-static void print_banner() {
-  dos_print_string(BANNER);
-  dos_print_string(LINE_BREAK);
-}
-
-[[noreturn]] void fatal_exit(const char* message) {
-  dos_print_string(message);
-  dos_print_string(LINE_BREAK);
-  print_banner();
-  dos_terminate(0);
-}
-
-[[noreturn]] void exit_program() { dos_terminate(0); }
 
 // The attribute that shows in the terminal's own colours, whatever /C set.
 static constexpr uint8_t TERMINAL_COLOURS = 0x07;
@@ -119,14 +103,14 @@ static void open_further_files() {
   static char name[FILE_NAME_SIZE];
   for (int i = 1; i < command_line.name_count; ++i) {
     if (!file_name_fits(command_line.names[i])) {
-      first_message = MSG_INVALID_NAME;
+      startup_run.first_message = MSG_INVALID_NAME;
       continue;
     }
     copy_file_name(name, command_line.names[i]);
     if (name[0] == '\0' || already_open(name)) continue;
     Result opened = open_new_buffer(name);
     if (!opened.ok) {
-      first_message = opened.message;
+      startup_run.first_message = opened.message;
       continue;
     }
     if (load_notice() != nullptr) first_message = load_notice();
@@ -164,10 +148,11 @@ static void show_first_screen() {
   set_cursor(edit.cursor_pos);
   draw_window();
   show_status_line();
-  if (first_message == nullptr) {
-    first_message = startup_state.direct_keyboard == 1 ? MSG_START_HOOKED : MSG_START_COMPATIBLE;
+  if (startup_run.first_message == nullptr) {
+    startup_run.first_message =
+        startup_state.direct_keyboard == 1 ? MSG_START_HOOKED : MSG_START_COMPATIBLE;
   }
-  show_message(first_message);
+  show_message(startup_run.first_message);
   status.message_shown = 1;
 }
 
@@ -177,7 +162,8 @@ static void show_first_screen() {
   // --help, --version and usage errors must leave the terminal untouched,
   // so the arguments are sorted before the display is set up.
   scan_command_line();
-  setup_display();
+  Result shown = setup_display();
+  if (!shown.ok) fatal_exit(shown.message);
   read_options();
   Result named = initial_file_name();
   if (!named.ok) fail_on_file(named.message);

@@ -1,22 +1,18 @@
 // The entry and the way out.
 #pragma once
+#include "platform/entry.h"
 #include "platform/types.h"
+#include "text/program_exit.h"
+#include "text/settings.h"
 
-struct StartupState {
-  uint8_t direct_keyboard = 1;
-  uint16_t start_line = 0;
-  uint8_t make_backups = 0;
-  uint8_t write_eof_mark = 0;
-  uint8_t dos_line_ends = 0;  // /D: new files end their lines with CR LF
+// What start-up carries from one of its steps to a later one.
+struct StartupRun {
+  // The start message, or the message of a further file that could not be
+  // opened, which takes its place.
+  const char* first_message = nullptr;
 };
-extern StartupState startup_state;
+extern StartupRun startup_run;
 
-extern const char BANNER[];
-
-// The program entry; never returns.
-[[noreturn]] void startup();
-[[noreturn]] void fatal_exit(const char* message);
-[[noreturn]] void exit_program();
 void on_terminate();
 
 // Gives every program record its starting value; the first step of startup.

@@ -4,8 +4,6 @@
 
 #include <cstring>
 
-#include "screen/display.h"
-
 EditState edit;
 
 bool make_room(uint16_t count) {
@@ -70,21 +68,15 @@ Found next_line(Offset offset) {
   return {skip_line_break(end.offset), true};
 }
 
-uint8_t cursor_column() {
+uint32_t line_column(Offset offset) {
   const uint8_t* t = text();
   // A line can run to tens of thousands of columns; count them without
-  // 8-bit wrap and only then bring the result into the window.
+  // 8-bit wrap.
   uint32_t absolute = 0;
-  for (Offset p = cursor_line_start(); p < edit.cursor_offset; ++p) {
+  for (Offset p = line_start(offset); p < offset; ++p) {
     absolute = t[p] == TAB ? (absolute | (TAB_WIDTH - 1)) + 1 : absolute + 1;
   }
-  uint32_t c = absolute > edit.scroll_columns ? absolute - edit.scroll_columns : 0;
-  const uint32_t last = display.screen_columns > 0 ? display.screen_columns - 1u : 0u;
-  if (c > last) c = last;
-  if (c > 0xFF) c = 0xFF;
-  const uint8_t column = static_cast<uint8_t>(c);
-  edit.cursor_pos = make_pos(cursor_row(), column);
-  return column;
+  return absolute;
 }
 
 Found parse_number(const char* s) {

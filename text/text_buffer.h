@@ -65,6 +65,8 @@ Offset cursor_line_start();
 Offset prev_line_start(Offset offset);
 Found find_line_end(Offset offset);
 Found next_line(Offset offset);
-uint8_t cursor_column();
+// The column of offset within its line, counted from the line's start with
+// tabs expanded; not limited to the screen.
+uint32_t line_column(Offset offset);
 // A number typed by the user: its value, or found = false on a bad text.
 Found parse_number(const char* text);

@@ -15,7 +15,7 @@
 
 #include "platform/bios.h"
 #include "platform/dos.h"
-#include "startup/startup.h"
+#include "platform/entry.h"
 
 namespace {
 

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "input/commands.h"
+#include "commands/commands.h"
+#include "commands/key_sets.h"
 #include "input/main_loop.h"
 #include "platform/bios.h"
 #include "platform/virtual/virtual_host.h"

@@ -192,12 +192,12 @@ std::string screen_problem() {
   // character and another as part of the break.
   if (inside_joined_break()) {
     draw_window();
-    key_dispatch.redraw_request = 0;
+    window_draw.redraw_request = 0;
     return {};
   }
-  if (key_dispatch.redraw_request & REDRAW_WINDOW) {
+  if (window_draw.redraw_request & REDRAW_WINDOW) {
     draw_window();
-    key_dispatch.redraw_request = 0;
+    window_draw.redraw_request = 0;
     return {};
   }
   size_t columns = bios_screen_columns();

@@ -5,8 +5,8 @@
 #include <ostream>
 #include <string>
 
-#include "edit/typing.h"
-#include "edit/undelete.h"
+#include "commands/typing.h"
+#include "commands/undelete.h"
 #include "tests/harness/case_name.h"
 
 namespace {

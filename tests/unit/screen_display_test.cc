@@ -101,6 +101,20 @@ TEST_F(DisplayTest, MonochromeIgnoresTheCursorCell) {
   EXPECT_EQ(display.inverse_attr, 0x70);
 }
 
+TEST_F(DisplayTest, AnUnsupportedModeIsReportedToTheCallerAndChangesNothing) {
+  VirtualConfig config = config_for(23, 80);
+  config.any_size = false;  // below 80 x 24 the virtual PC reports no usable mode
+  virtual_host_begin(config);
+  ASSERT_EQ(bios_video_mode(), VIDEO_MODE_UNSUPPORTED);
+  const DisplayState before = display;
+  Result shown = setup_display();
+  EXPECT_FALSE(shown.ok);
+  ASSERT_NE(shown.message, nullptr);
+  EXPECT_STREQ(shown.message, " This display adapter/mode is not supported.");
+  EXPECT_EQ(display.video_mode, before.video_mode);
+  EXPECT_EQ(display.last_text_row, before.last_text_row);
+}
+
 TEST_F(DisplayTest, GeometryComesFromTheScreenSize) {
   const struct {
     int rows, columns;
@@ -131,13 +145,13 @@ TEST_F(DisplayTest, TakeScreenSizeNeverUnderflows) {
 TEST_F(DisplayTest, RowsStepsTwentyFiveFortyFiftyTwentyFive) {
   load(numbered_lines(10));
   for (int rows : {40, 50, 25, 40}) {
-    key_dispatch.redraw_request = 0;
+    window_draw.redraw_request = 0;
     status.message_shown = 1;
     rows_command();
     EXPECT_EQ(bios_screen_rows(), rows);
     EXPECT_EQ(display.last_text_row, rows - 3);
     EXPECT_EQ(display.screen_columns, 80);
-    EXPECT_EQ(key_dispatch.redraw_request, REDRAW_WINDOW);
+    EXPECT_EQ(window_draw.redraw_request, REDRAW_WINDOW);
     EXPECT_EQ(status.message_shown, 0);
     EXPECT_EQ(row_text(rows - 2).substr(0, 9), " Buffer: ");
     EXPECT_EQ(row_text(rows - 1).substr(0, 6), " 1Help");
@@ -172,7 +186,7 @@ TEST_F(DisplayTest, RowsWithoutAnAdapterThatFollowsOnlyShowsItsMessage) {
     EXPECT_EQ(display.last_text_row, 22) << why;
     EXPECT_EQ(row_text(23), message) << why;
     EXPECT_EQ(status.message_shown, 1) << why;
-    EXPECT_EQ(key_dispatch.redraw_request, 0) << why;
+    EXPECT_EQ(window_draw.redraw_request, 0) << why;
   }
 }
 
@@ -274,7 +288,7 @@ TEST_F(DisplayTest, RowsThatMakeTheScreenLargeEnoughEndTheNotice) {
   EXPECT_EQ(bios_screen_rows(), 40);
   EXPECT_FALSE(output.writes_held);
   EXPECT_EQ(row_text(38).substr(0, 9), " Buffer: ");
-  EXPECT_EQ(key_dispatch.redraw_request, REDRAW_WINDOW);
+  EXPECT_EQ(window_draw.redraw_request, REDRAW_WINDOW);
 }
 
 TEST_F(DisplayTest, ANoticeOnAOneByOneScreenStaysInsideIt) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/unit/screen_fixture.h"
+#include "commands/key_sets.h"
 #include "input/main_loop.h"
 #include "platform/bios.h"
 #include "platform/virtual/virtual_host.h"
@@ -97,6 +98,7 @@ class KeyBarTest : public StatusTest, public ::testing::WithParamInterface<KeyBa
 TEST_P(KeyBarTest, LabelsEndAtTheSetsWidthAndTheRestIsBlank) {
   const KeyBarCase& c = GetParam();
   key_dispatch.current_key_set = c.set;
+  install_key_set();
   screen_offset(24, 0);
   for (int i = 0; i < 80; ++i) put_char_inverse('#');  // the old bar
   show_status_line();

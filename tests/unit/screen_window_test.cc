@@ -281,7 +281,7 @@ TEST_P(PlaceCursorRowTest, LaysTheWindow) {
   EXPECT_EQ(cursor_row(), c.cursor_row);
   EXPECT_EQ(cursor_col(), c.extra);
   EXPECT_EQ(edit.wanted_column, c.extra);
-  EXPECT_EQ(key_dispatch.redraw_request, 0);
+  EXPECT_EQ(window_draw.redraw_request, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -319,7 +319,7 @@ TEST_F(WindowTest, GotoOffsetInsideTheWindowMovesOnlyTheCursor) {
   EXPECT_EQ(cursor_row(), 10);
   EXPECT_EQ(cursor_col(), 2);
   EXPECT_EQ(edit.wanted_column, 2);
-  EXPECT_EQ(key_dispatch.redraw_request, 0);
+  EXPECT_EQ(window_draw.redraw_request, 0);
 }
 
 struct GotoCase {
@@ -341,7 +341,7 @@ TEST_P(GotoOffsetTest, ReLaysTheWindowAtRowTwelve) {
   EXPECT_EQ(edit.cursor_offset, target);
   EXPECT_EQ(edit.window_top, start_of_line(text, c.top_line));
   EXPECT_EQ(cursor_row(), c.cursor_row);
-  EXPECT_EQ(key_dispatch.redraw_request, REDRAW_WINDOW);
+  EXPECT_EQ(window_draw.redraw_request, REDRAW_WINDOW);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -355,7 +355,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WindowTest, GotoOffsetToTheEndOfAShortTextReLaysEvenWhenOnScreen) {
   load("ab\r\ncd");
   goto_offset(edit.text_end);
-  EXPECT_EQ(key_dispatch.redraw_request, REDRAW_WINDOW);
+  EXPECT_EQ(window_draw.redraw_request, REDRAW_WINDOW);
   EXPECT_EQ(edit.window_top, 0);
   EXPECT_EQ(cursor_row(), 1);
   EXPECT_EQ(cursor_col(), 2);

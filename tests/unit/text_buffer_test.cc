@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "screen/display.h"
+#include "screen/window.h"
 #include "text/text_buffer.h"
 
 namespace {
@@ -187,6 +188,39 @@ TEST_F(TextBufferTest, CursorColumn) {
     EXPECT_EQ(cursor_col(), c.want);
     EXPECT_EQ(cursor_row(), 7) << "the row is kept";
     EXPECT_EQ(edit.wanted_column, 55) << "wanted_column is not touched";
+  }
+}
+
+struct LineColumnCase {
+  const char* what;
+  std::string text;
+  Offset offset;
+  uint32_t want;
+};
+
+// The line's own column: no scroll, no screen edge, no 8-bit wrap; and
+// neither the cursor nor the window is involved.
+const LineColumnCase kLineColumnCases[] = {
+    {"the line start", "abc", 0, 0},
+    {"after ab TAB c", "ab\tc", 4, 9},
+    {"counted from the line start", "abc\r\nde", 7, 2},
+    {"counted from a lone CR", "abc\rde", 6, 2},
+    {"past the screen's width", letters(300), 300, 300},
+    {"past 255 by a TAB", letters(255) + "\t", 256, 256},
+    {"a very long line", letters(65000), 65000, 65000},
+};
+
+TEST_F(TextBufferTest, LineColumnCountsTheWholeLine) {
+  for (const LineColumnCase& c : kLineColumnCases) {
+    SCOPED_TRACE(c.what);
+    load(c.text);
+    edit.cursor_offset = 1;
+    edit.cursor_pos = make_pos(7, 33);
+    edit.scroll_columns = 8;
+    display.screen_columns = 80;
+    EXPECT_EQ(line_column(c.offset), c.want);
+    EXPECT_EQ(edit.cursor_offset, 1);
+    EXPECT_EQ(edit.cursor_pos, make_pos(7, 33));
   }
 }
 

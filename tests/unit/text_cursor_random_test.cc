@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "input/commands.h"
+#include "commands/commands.h"
 #include "input/main_loop.h"
 #include "screen/display.h"
+#include "screen/window.h"
 #include "text/text_buffer.h"
 
 namespace {
@@ -95,6 +96,7 @@ void random_run(uint32_t seed, uint8_t last_text_row, uint16_t columns, size_t l
   edit = EditState{};
   display = DisplayState{};
   key_dispatch = KeyDispatch{};
+  window_draw = WindowDrawState{};
   display.last_text_row = last_text_row;
   display.screen_columns = columns;
   edit.text_block = block.data();

@@ -6,10 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "input/commands.h"
+#include "commands/commands.h"
+#include "commands/cursor_movement.h"
 #include "input/main_loop.h"
 #include "screen/display.h"
-#include "text/cursor_movement.h"
+#include "screen/window.h"
 #include "text/text_buffer.h"
 
 namespace {
@@ -20,6 +21,7 @@ class CursorTest : public ::testing::Test {
     edit = EditState{};
     display = DisplayState{};
     key_dispatch = KeyDispatch{};
+    window_draw = WindowDrawState{};
     block_.assign(TEXT_BLOCK_SIZE, 0);
     edit.text_block = block_.data();
   }
@@ -216,9 +218,9 @@ TEST_F(CursorTest, RedrawRequests) {
     load(numbered_lines(39) + "last");
     const Offset top = line_offset(c.top);
     place(static_cast<Offset>(line_offset(c.line) + 2), top);
-    key_dispatch.redraw_request = 0;
+    window_draw.redraw_request = 0;
     c.command();
-    EXPECT_EQ(key_dispatch.redraw_request, c.want);
+    EXPECT_EQ(window_draw.redraw_request, c.want);
   }
 }
 
@@ -227,7 +229,7 @@ TEST_F(CursorTest, DownOnTheLastRowAtTextEndDoesNothing) {
   place(edit.text_end, line_offset(18));
   ASSERT_EQ(cursor_row(), 22);
   cursor_down();
-  EXPECT_EQ(key_dispatch.redraw_request, 0);
+  EXPECT_EQ(window_draw.redraw_request, 0);
   EXPECT_EQ(edit.cursor_offset, edit.text_end);
   EXPECT_EQ(edit.window_top, line_offset(18));
 }

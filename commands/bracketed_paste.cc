@@ -1,10 +1,11 @@
 // Text pasted into the terminal: one block at the cursor, like Include,
 // with no word wrap. The Cut/Paste buffer is not involved.
+#include "commands/bracketed_paste.h"
+
 #include <cstring>
 
-#include "edit/select_cut_paste.h"
-#include "input/commands.h"
-#include "input/main_loop.h"
+#include "commands/commands.h"
+#include "commands/select_cut_paste.h"
 #include "platform/bios.h"
 #include "screen/status_line.h"
 #include "screen/window.h"

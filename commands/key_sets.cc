@@ -1,7 +1,10 @@
 // The three function-key sets and the fixed part of the key table.
-#include "input/commands.h"
-#include "input/key_codes.h"
+#include "commands/key_sets.h"
+
+#include "commands/commands.h"
 #include "input/main_loop.h"
+#include "platform/key_codes.h"
+#include "screen/status_line.h"
 
 const FunctionKeySet function_key_sets[KEY_SET_COUNT] = {
     {{toggle_select, cut_command, paste_command, find_command, delete_word, undelete_word,
@@ -49,6 +52,9 @@ static const FixedKey FIXED_KEYS[] = {
 };
 
 void reset_key_table() {
+  key_dispatch.typed = insert_char;
+  key_dispatch.backspace = backspace;
+  key_dispatch.paste = insert_pasted_text;
   for (Command& entry : key_dispatch.key_table) entry = no_command;
   for (const FixedKey& key : FIXED_KEYS) key_dispatch.key_table[key.scan - SCAN_F1] = key.command;
   install_key_set();
@@ -57,4 +63,13 @@ void reset_key_table() {
 void install_key_set() {
   const FunctionKeySet& set = function_key_sets[key_dispatch.current_key_set % KEY_SET_COUNT];
   for (int k = 0; k < 10; ++k) key_dispatch.key_table[k] = set.handlers[k];
+  status.key_labels = set.labels;
+  status.key_bar_width = set.key_bar_width;
+}
+
+void next_key_set() {
+  key_dispatch.current_key_set =
+      key_dispatch.current_key_set + 1 >= KEY_SET_COUNT ? 0 : key_dispatch.current_key_set + 1;
+  install_key_set();
+  show_status_line();
 }

@@ -1,7 +1,8 @@
 // The editing subsystem's program-wide records at the start of a run.
-#include "edit/paste_buffer.h"
-#include "edit/undelete.h"
-#include "startup/resets.h"
+#include "commands/editing_reset.h"
+
+#include "commands/paste_buffer.h"
+#include "commands/undelete.h"
 
 void reset_editing_state() {
   word_store.length = 0;

@@ -1,8 +1,5 @@
 // Typing into the text: insertion and overstrike, line breaks and word
 // wrap, the two single-character erasers, and the buffer-full report.
-// The key handlers themselves (insert_char, backspace, delete_char,
-// toggle_insert_mode) are declared with every other command in
-// input/commands.h.
 #pragma once
 #include "platform/types.h"
 #include "text/text_buffer.h"
@@ -25,3 +22,9 @@ void keep_cursor_out_of_line_break();
 // `typed`: the offset of the blank or TAB at or before it on the same line,
 // or found = false when the line has none (or the search reaches offset 0).
 Found find_wrap_point(const uint8_t* text, Offset typed);
+
+// The typing keys.
+void insert_char(KeyCode key);
+void backspace();
+void delete_char();
+void toggle_insert_mode();

@@ -1,12 +1,11 @@
 // "Del W", "Udel W", "Del Eol", "Udel Eol", "Del L" and "Udel L".
-#include "edit/undelete.h"
+#include "commands/undelete.h"
 
 #include <cstring>
 
-#include "edit/select_cut_paste.h"
-#include "edit/typing.h"
-#include "input/commands.h"
-#include "input/main_loop.h"
+#include "commands/commands.h"
+#include "commands/select_cut_paste.h"
+#include "commands/typing.h"
 #include "screen/window.h"
 #include "text/text_buffer.h"
 

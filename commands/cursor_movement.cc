@@ -1,9 +1,8 @@
 // The cursor keys. They move only the cursor, the window and the column
 // fields of the EditState; a move that cannot be made does nothing.
-#include "text/cursor_movement.h"
+#include "commands/cursor_movement.h"
 
-#include "input/commands.h"
-#include "input/main_loop.h"
+#include "commands/commands.h"
 #include "screen/display.h"
 #include "screen/window.h"
 #include "text/text_buffer.h"

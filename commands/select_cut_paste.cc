@@ -1,12 +1,11 @@
 // "Select", "Cut" and "Paste".
-#include "edit/select_cut_paste.h"
+#include "commands/select_cut_paste.h"
 
 #include <cstring>
 
-#include "edit/paste_buffer.h"
-#include "edit/typing.h"
-#include "input/commands.h"
-#include "input/main_loop.h"
+#include "commands/commands.h"
+#include "commands/paste_buffer.h"
+#include "commands/typing.h"
 #include "screen/status_line.h"
 #include "screen/window.h"
 #include "text/text_buffer.h"

@@ -1,7 +1,5 @@
 // The selection, Cut and Paste, and the paste buffer they share with every
-// buffer. The commands (toggle_select, cut_command, paste_command,
-// insert_pasted_text) are declared in input/commands.h; the paste buffer
-// in edit/paste_buffer.h.
+// buffer. The paste buffer itself is in commands/paste_buffer.h.
 #pragma once
 #include "platform/types.h"
 
@@ -21,3 +19,7 @@ void keep_selection_in_text();
 // A change to the text in select mode moves text under a highlight that
 // may reach other rows than the cursor's, so the whole window is redrawn.
 void redraw_selection_after_edit();
+
+void toggle_select();  // "Select"
+void cut_command();
+void paste_command();

@@ -1,14 +1,15 @@
 // Exit, Quit and Backup: securing the buffers and leaving the editor.
+#include "commands/exit_commands.h"
+
 #include "files/buffers.h"
 #include "files/save_buffer.h"
-#include "input/commands.h"
-#include "input/key_codes.h"
 #include "platform/bios.h"
+#include "platform/key_codes.h"
 #include "prompt/prompt_line.h"
 #include "screen/display.h"
 #include "screen/output.h"
 #include "screen/status_line.h"
-#include "startup/startup.h"
+#include "text/program_exit.h"
 #include "text/text_buffer.h"
 
 namespace {

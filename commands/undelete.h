@@ -1,6 +1,6 @@
 // The three undelete stores: the last word, line end and line deleted.
 // They belong to no buffer, so a piece deleted in one buffer can be put
-// back in another. The six commands are declared in input/commands.h.
+// back in another.
 #pragma once
 #include "platform/types.h"
 
@@ -18,3 +18,11 @@ extern UndeleteStore line_store;
 // How much of the piece [from, to) one deletion takes: at most
 // UNDELETE_MAX bytes, and never the CR of a CR LF without its LF.
 uint16_t deletion_length(const uint8_t* text, Offset from, Offset to);
+
+// The six commands.
+void delete_word();
+void undelete_word();
+void delete_to_eol();
+void undelete_to_eol();
+void delete_line();
+void undelete_line();

@@ -1,12 +1,11 @@
 // Typing, line breaks, word wrap, Del, Backspace and Ins.
-#include "edit/typing.h"
+#include "commands/typing.h"
 
-#include "edit/select_cut_paste.h"
-#include "input/commands.h"
-#include "input/main_loop.h"
+#include "commands/commands.h"
+#include "commands/cursor_movement.h"
+#include "commands/select_cut_paste.h"
 #include "screen/status_line.h"
 #include "screen/window.h"
-#include "text/cursor_movement.h"
 #include "text/text_buffer.h"
 
 const char BUFFER_FULL_MESSAGE[] = " The file buffer is full.  Unable to insert any more text.";

@@ -1,5 +1,7 @@
 // "Line": the cursor to the start of a line given by its number.
-#include "input/commands.h"
+#include "commands/go_to_line.h"
+
+#include "commands/commands.h"
 #include "prompt/prompt_line.h"
 #include "screen/status_line.h"
 #include "screen/window.h"

@@ -1,6 +1,7 @@
 // Commands whose work comes later: each beeps, as a key without a command
 // does, so the key bar can already name them.
-#include "input/commands.h"
+#include "commands/pending_commands.h"
+
 #include "input/main_loop.h"
 
 void find_command() { no_command(); }

@@ -1,0 +1,4 @@
+// Text pasted into the terminal, inserted at the cursor as one block.
+#pragma once
+
+void insert_pasted_text();

@@ -1,0 +1,13 @@
+// Every command handler the key table and the function-key sets reach,
+// one header per command group. Handlers take no arguments and return
+// nothing (the typing key takes its key).
+#pragma once
+#include "commands/bracketed_paste.h"
+#include "commands/cursor_movement.h"
+#include "commands/exit_commands.h"
+#include "commands/go_to_line.h"
+#include "commands/pending_commands.h"
+#include "commands/select_cut_paste.h"
+#include "commands/typing.h"
+#include "commands/undelete.h"
+#include "screen/display.h"  // rows_command

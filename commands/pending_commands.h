@@ -1,0 +1,19 @@
+// Commands whose work comes later: each beeps, as a key without a command
+// does, so the key bar can already name them.
+#pragma once
+
+void find_command();
+void replace_command();
+void direction_command();
+void width_command();
+void fill_command();
+void match_command();
+void change_case_command();
+void print_command();
+void help_command();
+void spawn_command();
+void buffer_command();
+void include_command();
+void rename_command();
+void show_command();
+void write_command();

@@ -1,0 +1,4 @@
+#include "text/settings.h"
+
+StartupState startup_state;
+CommandLine command_line;
