@@ -113,7 +113,7 @@ static void open_further_files() {
       startup_run.first_message = opened.message;
       continue;
     }
-    if (load_notice() != nullptr) first_message = load_notice();
+    if (load_notice() != nullptr) startup_run.first_message = load_notice();
     store_edit_state();
     select_slot(0);
   }
@@ -170,7 +170,7 @@ static void show_first_screen() {
   install_key_set();
   Result loaded = load_file();
   if (!loaded.ok) fail_on_file(loaded.message);
-  first_message = load_notice();
+  startup_run.first_message = load_notice();
   open_further_files();
   install_hooks();
   place_start_line();
