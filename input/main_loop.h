@@ -32,6 +32,8 @@ inline void add_redraw(uint8_t what) { key_dispatch.redraw_request |= what; }
 // Start-up enters the loop at its key read: the first screen is complete.
 [[noreturn]] void main_loop_from_key_read();
 void no_command();
+// A stand-in for a command whose work comes later: it beeps, as no_command.
+bool is_pending_command(Command command);
 void next_key_set();
 void install_key_set();
 void reset_key_table();
