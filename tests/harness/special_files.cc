@@ -75,6 +75,11 @@ PipeWriter::~PipeWriter() {
     while (read(hold_, discard, sizeof discard) > 0) {
     }
   }
+  finish();
+}
+
+void PipeWriter::finish() {
   if (thread_.joinable()) thread_.join();
   if (hold_ >= 0) close(hold_);
+  hold_ = -1;
 }
