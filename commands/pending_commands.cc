@@ -19,3 +19,18 @@ void include_command() { no_command(); }
 void rename_command() { no_command(); }
 void show_command() { no_command(); }
 void write_command() { no_command(); }
+
+// Every stand-in above, and only those: a command that gets its work
+// leaves both this list and this file.
+static const Command PENDING_COMMANDS[] = {
+    find_command,  replace_command, direction_command, width_command,
+    fill_command,  match_command,   change_case_command, print_command,
+    help_command,  spawn_command,   buffer_command,    include_command,
+    rename_command, show_command,   write_command,
+};
+
+bool is_pending_command(Command command) {
+  for (Command pending : PENDING_COMMANDS)
+    if (pending == command) return true;
+  return false;
+}

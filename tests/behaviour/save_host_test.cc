@@ -473,6 +473,7 @@ RunResult save_into_pipe(const std::string& pipe, const std::string& text, bool*
     auto watch = watch_modified(modified);
     spec.at_key_read = [&] {
       if (reader < 0) {
+        writer.finish();  // the text is loaded
         reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (reader >= 0 && fcntl(reader, F_SETPIPE_SZ, kPipeRoom) == kPipeRoom) reading(reader);
       }

@@ -5,6 +5,9 @@
 #include <ostream>
 #include <string>
 
+#include "commands/commands.h"
+#include "commands/pending_commands.h"
+#include "input/main_loop.h"
 #include "tests/harness/case_name.h"
 #include "tests/harness/harness.h"
 
@@ -32,14 +35,15 @@ class AcrossBuffers : public testing::TestWithParam<Case> {};
 
 TEST_P(AcrossBuffers, WhatLeavesOneBufferArrivesInTheOther) {
   const Case& c = GetParam();
+  // Skipped only while Buffer is a stand-in: once it does its work, a
+  // switch that goes wrong fails here.
+  if (is_pending_command(buffer_command)) GTEST_SKIP() << "the Buffer command is still a stand-in";
   RunSpec spec;
   spec.files = {{"a.txt", "foo bar"}, {"b.txt", "xyz"}};
   spec.args = {"a.txt"};
   spec.keys = TO_EDITING_SET + c.in_a + BACK_TO_FILE_SET + SWITCH_TO_B;
   RunResult switched = run_editor(spec);
-  if (switched.row_text(STATUS_ROW).rfind(" Buffer: b.txt", 0) != 0) {
-    GTEST_SKIP() << "the Buffer command does not switch buffers yet";
-  }
+  ASSERT_EQ(switched.row_text(STATUS_ROW).substr(0, 15), " Buffer: b.txt ") << switched.grid();
   // Exit writes b.txt (current, modified) and asks about a.txt: yes.
   spec.keys += TO_EDITING_SET + c.in_b + BACK_TO_FILE_SET + "<F10>y";
   RunResult done = run_editor(spec);

@@ -328,21 +328,35 @@ bool PtyTerminal::wait_for_exit(int* status, int timeout_ms) {
     pid_t done = waitpid(pid_, &status_, WNOHANG);
     if (done == pid_) {
       exited_ = true;
-      while (pump(0)) {
-      }
       break;
     }
     int left = remaining_ms(deadline);
     if (left == 0) return false;
-    // The tty reports end of file once the program is gone; until then
-    // its output is read as it comes.
+    // Until the program is gone its output is read as it comes.
     if (!pump(left < 50 ? left : 50) && eof_) {
       waitpid(pid_, &status_, 0);
       exited_ = true;
     }
   }
+  drain_after_exit(deadline);
   if (status) *status = status_;
   return true;
+}
+
+// An end of file (EIO) read while the program was still ending can come
+// before the last bytes it wrote, which would then never be read: a
+// program ending on a signal writes the name of its rescue file last.
+// Once it is reaped its side of the tty is closed for good, and the
+// first end of file read after that comes after everything it wrote.
+void PtyTerminal::drain_after_exit(Clock::time_point deadline) {
+  if (master_ < 0) return;  // hung up: nothing more is read
+  eof_ = false;
+  while (!eof_) {
+    int left = remaining_ms(deadline);
+    pump(left < 50 ? left : 50);
+    if (left == 0) break;
+  }
+  eof_ = true;
 }
 
 CellInfo PtyTerminal::cell(int row, int col) const {

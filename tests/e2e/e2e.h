@@ -5,6 +5,7 @@
 #include <sys/types.h>
 #include <vterm.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <utility>
@@ -103,6 +104,7 @@ class PtyTerminal {
   void feed(const char* bytes, size_t length);
   void kitty_sequence(char marker, const std::string& params);
   bool pump(int timeout_ms);  // reads once; false when nothing came in time
+  void drain_after_exit(std::chrono::steady_clock::time_point deadline);
   void write_all(const char* bytes, size_t length);
 
   int rows_, columns_;

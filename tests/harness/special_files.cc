@@ -78,6 +78,11 @@ PipeWriter::~PipeWriter() {
   while (hold_ >= 0 && !finished_) {
     if (read(hold_, discard, sizeof discard) <= 0) usleep(1000);
   }
+  finish();
+}
+
+void PipeWriter::finish() {
   if (thread_.joinable()) thread_.join();
   if (hold_ >= 0) close(hold_);
+  hold_ = -1;
 }

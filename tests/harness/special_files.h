@@ -40,6 +40,10 @@ class PipeWriter {
  public:
   PipeWriter(const std::string& path, const std::string& bytes);
   ~PipeWriter();
+  // Once the editor has read the pipe to its end: the writer is done, and
+  // the reading end held here goes, so that it takes nothing written into
+  // the pipe later (a save into it) away from that write's own reader.
+  void finish();
   PipeWriter(const PipeWriter&) = delete;
   PipeWriter& operator=(const PipeWriter&) = delete;
 

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <iostream>
 #include <string>
 
 #include "platform/bios.h"
@@ -86,6 +87,10 @@ class PtyTerminal {
     screen_ = vterm_obtain_screen(vt_);
     vterm_screen_reset(screen_, 1);
     feed_emulator("\x1b[" + std::to_string(config.cursor_row) + ";1H");
+    // The child ends through exit(), which writes out whatever the test's
+    // own output had buffered: into the pseudo-terminal, onto the screen.
+    std::cout.flush();
+    std::fflush(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
       setsid();
