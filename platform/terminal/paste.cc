@@ -29,6 +29,9 @@ void store_character(PasteCollector& p, uint32_t code_point) {
     return;
   }
   int byte = code_point < 0x80 ? static_cast<int>(code_point) : unicode_to_cp437(code_point);
+  // The note glyph is byte 0Dh, which the text reads as a line end: it
+  // has no place there as a character.
+  if (byte == '\r') byte = -1;
   store(p, byte < 0 ? '?' : static_cast<uint8_t>(byte));
 }
 

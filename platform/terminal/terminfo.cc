@@ -22,11 +22,13 @@ constexpr size_t MAX_ENTRY = 32768;      // the largest entry the format allows
 constexpr size_t MAX_PATH_LENGTH = 4096;
 constexpr size_t MAX_TERM_LENGTH = 255;
 
-// The entry being read.
-struct Entry {
-  uint8_t data[MAX_ENTRY];
-  size_t size = 0;
-  // Where the parts start.
+// The file being read: one static area, so reading allocates nothing.
+uint8_t file_data[MAX_ENTRY];
+size_t file_size = 0;
+
+// Where the parts of a well-formed entry start.
+struct Layout {
+  const uint8_t* data = nullptr;
   int magic = 0;
   size_t numbers_at = 0;
   int numbers = 0;
@@ -35,16 +37,14 @@ struct Entry {
   size_t table_at = 0;
   int table = 0;
 };
-Entry entry;
 
 int read_short(const uint8_t* p) {
   return static_cast<int16_t>(static_cast<uint16_t>(p[0] | (p[1] << 8)));
 }
 
-// True when entry.data holds a well-formed entry; fills in its layout.
-bool parse_entry() {
-  const uint8_t* d = entry.data;
-  if (entry.size < HEADER) return false;
+// True when the bytes hold a well-formed entry; fills in its layout.
+bool parse_layout(const uint8_t* d, size_t size, Layout& entry) {
+  if (size < HEADER) return false;
   int magic = read_short(d);
   if (magic != MAGIC_LEGACY && magic != MAGIC_EXTENDED) return false;
   int names = read_short(d + 2), bools = read_short(d + 4);
@@ -52,6 +52,7 @@ bool parse_entry() {
   if (names < 0 || bools < 0 || numbers < 0 || strings < 0 || table < 0) return false;
   size_t at = HEADER + static_cast<size_t>(names) + static_cast<size_t>(bools);
   if (at % 2) ++at;  // numbers start on an even byte
+  entry.data = d;
   entry.magic = magic;
   entry.numbers_at = at;
   entry.numbers = numbers;
@@ -60,21 +61,22 @@ bool parse_entry() {
   entry.strings = strings;
   entry.table_at = at + static_cast<size_t>(strings) * 2;
   entry.table = table;
-  return entry.table_at + static_cast<size_t>(table) <= entry.size;
+  return entry.table_at + static_cast<size_t>(table) <= size;
 }
 
 bool read_file(const char* path) {
   int fd = open(path, O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
-  entry.size = 0;
-  while (entry.size < MAX_ENTRY) {
-    ssize_t got = read(fd, entry.data + entry.size, MAX_ENTRY - entry.size);
+  file_size = 0;
+  while (file_size < MAX_ENTRY) {
+    ssize_t got = read(fd, file_data + file_size, MAX_ENTRY - file_size);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
-    entry.size += static_cast<size_t>(got);
+    file_size += static_cast<size_t>(got);
   }
   close(fd);
-  return parse_entry();
+  Layout layout;
+  return parse_layout(file_data, file_size, layout);
 }
 
 bool read_from_directory(const char* dir, size_t dir_length, const char* term) {
@@ -142,7 +144,7 @@ bool load_entry(const char* term) {
   return find_entry(term);
 }
 
-bool backspace_is_ctrl_h() {
+bool backspace_is_ctrl_h(const Layout& entry) {
   if (entry.strings <= KEY_BACKSPACE_INDEX) return false;
   int offset = read_short(entry.data + entry.strings_at + KEY_BACKSPACE_INDEX * 2);
   if (offset < 0 || offset >= entry.table) return false;  // absent or cancelled
@@ -151,7 +153,7 @@ bool backspace_is_ctrl_h() {
   return room >= 2 && kbs[0] == 0x08 && kbs[1] == 0;
 }
 
-int colours() {
+int colours(const Layout& entry) {
   if (entry.numbers <= COLOURS_INDEX) return 0;
   const uint8_t* p = entry.data + entry.numbers_at;
   long value;
@@ -167,9 +169,15 @@ int colours() {
 
 }  // namespace
 
+TerminfoFacts parse_terminfo(const uint8_t* bytes, size_t size) {
+  Layout entry;
+  if (!parse_layout(bytes, size, entry)) return {};
+  return {true, backspace_is_ctrl_h(entry), colours(entry)};
+}
+
 TerminfoFacts read_terminfo(const char* term) {
   if (!load_entry(term)) return {};
-  return {true, backspace_is_ctrl_h(), colours()};
+  return parse_terminfo(file_data, file_size);
 }
 
 bool terminfo_backspace_is_ctrl_h(const char* term) { return read_terminfo(term).backspace_is_ctrl_h; }

@@ -1,6 +1,8 @@
 // What a terminal type's compiled terminfo entry says, read by a small
 // reader of our own rather than a curses library.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 
 struct TerminfoFacts {
   bool found = false;                // a readable entry exists
@@ -8,6 +10,9 @@ struct TerminfoFacts {
   int colours = 0;                   // the colors number
 };
 
+// What an entry's bytes (a compiled file's whole content) say; found is
+// false when they are not a well-formed entry.
+TerminfoFacts parse_terminfo(const uint8_t* bytes, size_t size);
 // Everything at once, from one read of the entry.
 TerminfoFacts read_terminfo(const char* term);
 // Whether the terminal's Backspace key (kbs) sends 08h. False when there

@@ -95,6 +95,36 @@ std::vector<uint8_t> make_entry(const char* kbs, bool extended) {
   return out;
 }
 
+// The bytes of an entry read straight from memory, as the file reader
+// reads what it found; bytes after the string table do not matter.
+TEST(TerminfoBytes, ParsedFromABuffer) {
+  struct Case {
+    const char* kbs;
+    bool extended;
+    size_t cut;    // bytes taken off the end
+    size_t extra;  // bytes added at the end
+    bool found;
+    bool ctrl_h;
+  };
+  const Case cases[] = {
+      {"\x08", false, 0, 0, true, true},   {"\x08", true, 0, 0, true, true},
+      {"\x7f", false, 0, 0, true, false},  {nullptr, true, 0, 0, true, false},
+      {"\x08", false, 0, 9, true, true},   {"\x08", true, 1, 0, false, false},
+      {"\x08", false, 200, 0, false, false},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bytes = make_entry(c.kbs, c.extended);
+    bytes.resize(bytes.size() > c.cut ? bytes.size() - c.cut : 0);
+    bytes.insert(bytes.end(), c.extra, 0x08);
+    TerminfoFacts facts = parse_terminfo(bytes.data(), bytes.size());
+    std::string name = std::string(c.extended ? "extended" : "legacy") + " cut " + std::to_string(c.cut) +
+                       " extra " + std::to_string(c.extra);
+    EXPECT_EQ(facts.found, c.found) << name;
+    EXPECT_EQ(facts.backspace_is_ctrl_h, c.ctrl_h) << name;
+    EXPECT_EQ(facts.colours, 0) << name;
+  }
+}
+
 TEST_F(Terminfo, SystemEntries) {
   struct Case {
     const char* term;

@@ -48,6 +48,8 @@ TEST(Paste, TextLineEndsAndCharacters) {
       {"overlong form", "\xc0\xaf\xe0\x80\xaf\x1b[201~", "???"},
       {"a false start of the marker", "\x1b[20x\x1b[2\x1b[201~", "\x1b[20x\x1b[2"},
       {"tab and escape kept as bytes", "\t\x1b\x1b[201~", "\t\x1b"},
+      {"the glyph of byte 0Dh is no line end", "a\xe2\x99\xaa\nb\x1b[201~", "a?\r\nb"},
+      {"the glyph of byte 0Ah stays a character", "a\xe2\x97\x99" "b\x1b[201~", "a\nb"},
   };
   for (const Case& k : cases) {
     for (size_t piece : {size_t{1}, size_t{2}, size_t{3}, size_t{1000}}) {

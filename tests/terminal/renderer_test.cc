@@ -3,7 +3,6 @@
 // of the frame, whatever the difference was. Byte counts are checked for
 // the updates that happen on every key.
 #include <gtest/gtest.h>
-#include <vterm.h>
 
 #include <cstring>
 #include <memory>
@@ -11,114 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal/cp437.h"
 #include "platform/terminal/screen_renderer.h"
+#include "tests/terminal/emulator.h"
 
 namespace {
-
-constexpr int PC_TO_ANSI[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-
-// A terminal in memory.
-struct Emulator {
-  VTerm* vt;
-  VTermScreen* screen;
-  int rows;
-  int columns;
-  bool cursor_visible = true;
-  int bells = 0;
-  int lines_pushed = 0;  // into the scrollback
-
-  Emulator(int r, int c) : rows(r), columns(c) {
-    vt = vterm_new(r, c);
-    vterm_set_utf8(vt, 1);
-    screen = vterm_obtain_screen(vt);
-    static const VTermScreenCallbacks callbacks = {
-        nullptr, nullptr, nullptr,
-        [](VTermProp prop, VTermValue* val, void* user) {
-          if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<Emulator*>(user)->cursor_visible = val->boolean;
-          return 1;
-        },
-        [](void* user) {
-          ++static_cast<Emulator*>(user)->bells;
-          return 1;
-        },
-        nullptr,
-        [](int, const VTermScreenCell*, void* user) {
-          ++static_cast<Emulator*>(user)->lines_pushed;
-          return 1;
-        },
-        nullptr};
-    vterm_screen_set_callbacks(screen, &callbacks, this);
-    vterm_screen_reset(screen, 1);
-  }
-  ~Emulator() { vterm_free(vt); }
-  Emulator(const Emulator&) = delete;
-  Emulator& operator=(const Emulator&) = delete;
-
-  void feed(const std::string& bytes) { vterm_input_write(vt, bytes.data(), bytes.size()); }
-
-  VTermScreenCell cell(int row, int col) const {
-    VTermScreenCell c;
-    vterm_screen_get_cell(screen, VTermPos{row, col}, &c);
-    return c;
-  }
-  VTermPos cursor() const {
-    VTermPos pos;
-    vterm_state_get_cursorpos(vterm_obtain_state(vt), &pos);
-    return pos;
-  }
-};
-
-// What a cell must look like, straight from the attribute rules.
-struct Look {
-  uint32_t glyph;
-  int fg;  // -1 default, else the palette index
-  int bg;
-  bool reverse, blink, bold, underline;
-};
-
-Look expected_look(uint8_t ch, uint8_t attr, bool colour) {
-  Look l{ch == 0 ? 0x20u : cp437_to_unicode(ch), -1, -1, false, (attr & 0x80) != 0, false, false};
-  uint8_t base = attr & 0x7F;
-  if (!colour) {
-    l.reverse = (base & 0x70) != 0;
-    l.bold = (base & 0x08) != 0;
-    l.underline = !l.reverse && (base & 0x07) == 1;
-    return l;
-  }
-  if (base == 0x07) return l;
-  if (base == 0x70) {
-    l.reverse = true;
-    return l;
-  }
-  l.fg = PC_TO_ANSI[base & 7] + ((base & 8) ? 8 : 0);
-  l.bg = PC_TO_ANSI[(base >> 4) & 7];
-  return l;
-}
-
-int colour_index(const VTermColor& c, bool foreground) {
-  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) return -1;
-  if (VTERM_COLOR_IS_INDEXED(&c)) return c.indexed.idx;
-  return -2;
-}
-
-std::string describe(const Look& l) {
-  char buf[96];
-  std::snprintf(buf, sizeof buf, "U+%04X fg %d bg %d rev %d blink %d bold %d ul %d", l.glyph, l.fg, l.bg,
-                l.reverse, l.blink, l.bold, l.underline);
-  return buf;
-}
-
-bool same_look(const Look& a, const Look& b) {
-  return a.glyph == b.glyph && a.fg == b.fg && a.bg == b.bg && a.reverse == b.reverse && a.blink == b.blink &&
-         a.bold == b.bold && a.underline == b.underline;
-}
-
-Look seen_look(const Emulator& emu, int row, int col) {
-  VTermScreenCell c = emu.cell(row, col);
-  return Look{c.chars[0] == 0 ? 0x20u : c.chars[0], colour_index(c.fg, true), colour_index(c.bg, false),
-              c.attrs.reverse != 0, c.attrs.blink != 0, c.attrs.bold != 0, c.attrs.underline != 0};
-}
 
 // A frame with its own cells.
 struct Picture {
@@ -196,24 +91,9 @@ struct Screen {
 
   // Every cell, the cursor and its visibility as the picture has them.
   ::testing::AssertionResult shows(const Picture& p) const {
-    for (int r = 0; r < p.rows; ++r)
-      for (int c = 0; c < p.columns; ++c) {
-        Picture& q = const_cast<Picture&>(p);
-        Look want = expected_look(q.ch(r, c), q.attr(r, c), caps.colour);
-        Look got = seen_look(emu, r, c);
-        if (!same_look(want, got))
-          return ::testing::AssertionFailure()
-                 << "cell " << r << "," << c << ": want " << describe(want) << ", got " << describe(got);
-      }
-    bool on_screen = p.cursor_row >= 0 && p.cursor_row < p.rows && p.cursor_col >= 0 && p.cursor_col < p.columns;
-    if (emu.cursor_visible != on_screen)
-      return ::testing::AssertionFailure() << "cursor visible " << emu.cursor_visible;
-    if (on_screen) {
-      VTermPos pos = emu.cursor();
-      if (pos.row != p.cursor_row || pos.col != p.cursor_col)
-        return ::testing::AssertionFailure() << "cursor at " << pos.row << "," << pos.col << ", want "
-                                             << p.cursor_row << "," << p.cursor_col;
-    }
+    std::string difference =
+        screen_difference(emu, p.cells.data(), p.rows, p.columns, p.cursor_row, p.cursor_col, caps.colour);
+    if (!difference.empty()) return ::testing::AssertionFailure() << difference;
     return ::testing::AssertionSuccess();
   }
 };
