@@ -39,8 +39,8 @@ constexpr int DERIVED_MARK_WIDTH = 9;
 // with the same beginning still get different names. A pure function that
 // allocates nothing (it serves signal handlers too); false when out's size
 // bytes cannot hold the result.
-[[nodiscard]] bool dos_derived_file_part(const char* part, size_t keep, const char* extension, char* out,
-                           size_t size);
+[[nodiscard]] bool dos_derived_file_part(const char* part, size_t keep, const char* extension,
+                                         char* out, size_t size);
 
 [[nodiscard]] uint16_t dos_open(const char* name, uint8_t mode, int* handle);
 [[nodiscard]] uint16_t dos_read(int handle, void* area, uint16_t count, uint16_t* done);
