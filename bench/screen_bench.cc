@@ -25,7 +25,10 @@ void BM_DrawWindowFullScreen(benchmark::State& state) {
   display = DisplayState{};
   output = OutputState{};
   edit = EditState{};
-  setup_display();
+  if (!setup_display().ok) {
+    state.SkipWithError("the display could not be set up");
+    return;
+  }
   edit.text_block = block.data();
   edit.text_end = static_cast<Offset>(text.size());
   for (auto _ : state) {

@@ -105,7 +105,9 @@ Result save_slot(int k) {
   Fingerprint now = text_fingerprint(k);
   slot.fingerprint_sum = now.sum;
   slot.fingerprint_mix = now.mix;
-  dos_file_stamp(slot.file_name, &slot.disk_stamp);
+  // A stamp that cannot be taken is left as no file, so the next save asks
+  // before writing rather than trusting a file it cannot see.
+  (void)dos_file_stamp(slot.file_name, &slot.disk_stamp);
   return success();
 }
 
@@ -144,7 +146,8 @@ Result save_all_buffers() {
   return success();
 }
 
-void backup_command() { backup_buffers(); }
+// A failed save has shown its own message; there is nothing more to do.
+void backup_command() { (void)backup_buffers(); }
 
 void exit_command() {
   if (backup_buffers().ok) exit_program();

@@ -29,7 +29,7 @@ bool wrap_line() {
   // The typed character moves two bytes up once the line break is in.
   Offset after_typed = static_cast<Offset>(edit.cursor_offset + 3);
   edit.cursor_offset = static_cast<Offset>(point.offset + 1);
-  new_line();  // the room was checked above
+  (void)new_line();  // cannot fail: the room was checked above
   edit.cursor_offset = after_typed;
   edit.wanted_column = cursor_column();
   return true;

@@ -124,7 +124,8 @@ bool save_copy(const FileBuffer& buffer) {
         break;
       }
       if (write_copy(handle, buffer)) return true;
-      dos_delete(candidate);  // a partial copy is no copy; try elsewhere
+      // A partial copy is no copy; try elsewhere, whether or not it goes.
+      (void)dos_delete(candidate);
       break;
     }
   }

@@ -106,13 +106,14 @@ static Result take_line_ends() {
 static Result read_text(int handle) {
   uint16_t count = 0;
   if (dos_read(handle, edit.text_block, LOAD_REQUEST, &count) != DOS_OK) {
-    dos_close(handle);
+    (void)dos_close(handle);  // the read error is what counts
     return failure(MSG_READ_ERROR);
   }
   bool eof_mark = count > 0 && edit.text_block[count - 1] == EOF_MARK;
   edit.text_end = eof_mark ? static_cast<Offset>(count - 1) : count;
-  dos_handle_stamp(handle, &edit.disk_stamp);
-  dos_close(handle);
+  // A stamp that cannot be taken is left as no file, so a save asks first.
+  (void)dos_handle_stamp(handle, &edit.disk_stamp);
+  (void)dos_close(handle);  // read only: the text is already in
   if (count >= LOAD_REQUEST) return failure(MSG_TOO_LARGE);
   return take_line_ends();
 }

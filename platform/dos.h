@@ -39,18 +39,18 @@ constexpr int DERIVED_MARK_WIDTH = 9;
 // with the same beginning still get different names. A pure function that
 // allocates nothing (it serves signal handlers too); false when out's size
 // bytes cannot hold the result.
-bool dos_derived_file_part(const char* part, size_t keep, const char* extension, char* out,
-                           size_t size);
+[[nodiscard]] bool dos_derived_file_part(const char* part, size_t keep, const char* extension,
+                                         char* out, size_t size);
 
-uint16_t dos_open(const char* name, uint8_t mode, int* handle);
-uint16_t dos_read(int handle, void* area, uint16_t count, uint16_t* done);
-uint16_t dos_write(int handle, const void* area, uint16_t count, uint16_t* done);
-uint16_t dos_close(int handle);
+[[nodiscard]] uint16_t dos_open(const char* name, uint8_t mode, int* handle);
+[[nodiscard]] uint16_t dos_read(int handle, void* area, uint16_t count, uint16_t* done);
+[[nodiscard]] uint16_t dos_write(int handle, const void* area, uint16_t count, uint16_t* done);
+[[nodiscard]] uint16_t dos_close(int handle);
 // Puts what was written to the handle's file on the disk itself (fsync).
-uint16_t dos_flush(int handle);
-uint16_t dos_seek_end(int handle);
-uint16_t dos_get_attributes(const char* name, uint8_t* attributes);
-uint16_t dos_delete(const char* name);
+[[nodiscard]] uint16_t dos_flush(int handle);
+[[nodiscard]] uint16_t dos_seek_end(int handle);
+[[nodiscard]] uint16_t dos_get_attributes(const char* name, uint8_t* attributes);
+[[nodiscard]] uint16_t dos_delete(const char* name);
 
 // Which file stands under a name and the state of its bytes, so that a
 // change made by another program can be told. kind FILE_NONE: no file.
@@ -67,12 +67,12 @@ struct FileStamp {
 };
 // The stamp of the file a name leads to (links followed); FILE_NONE and
 // the DOS error when there is none.
-uint16_t dos_file_stamp(const char* name, FileStamp* stamp);
+[[nodiscard]] uint16_t dos_file_stamp(const char* name, FileStamp* stamp);
 // The stamp of an open file.
-uint16_t dos_handle_stamp(int handle, FileStamp* stamp);
+[[nodiscard]] uint16_t dos_handle_stamp(int handle, FileStamp* stamp);
 
 // 64 KB memory blocks; nullptr when memory is refused.
-uint8_t* dos_allocate_block();
+[[nodiscard]] uint8_t* dos_allocate_block();
 void dos_free_block(uint8_t* block);
 
 // The program's arguments (without the program name) and environment.
@@ -95,7 +95,7 @@ void dos_set_terminate_handler(void (*handler)());
 
 // Creates a new file exclusively and owner-only, following no link; fails
 // (DOS_ACCESS_DENIED) when anything already stands under the name.
-uint16_t dos_create_new(const char* name, int* handle);
+[[nodiscard]] uint16_t dos_create_new(const char* name, int* handle);
 // The user's home directory, or nullptr.
 const char* dos_home_directory();
 
@@ -122,9 +122,9 @@ constexpr uint8_t SAVE_RENAME_FAILED = 7;   // giving the new text the file's na
 // the file: it stays in the copy dos_save_kept_copy names, which no later
 // save removes.
 constexpr uint8_t SAVE_OLD_TEXT_KEPT = 8;
-uint8_t dos_save_begin(const char* name, bool keep_backup, uint32_t size);
-uint8_t dos_save_write(const void* area, uint32_t count);
-uint8_t dos_save_commit();
+[[nodiscard]] uint8_t dos_save_begin(const char* name, bool keep_backup, uint32_t size);
+[[nodiscard]] uint8_t dos_save_write(const void* area, uint32_t count);
+[[nodiscard]] uint8_t dos_save_commit();
 // After SAVE_OLD_TEXT_KEPT: the name of the copy holding the old text.
 const char* dos_save_kept_copy();
 // A copy of the old text of the file under name, left by a rewrite in

@@ -16,7 +16,7 @@ constexpr uint8_t key_scan(KeyCode k) { return static_cast<uint8_t>(k >> 8); }
 constexpr uint8_t key_char(KeyCode k) { return static_cast<uint8_t>(k & 0xFF); }
 
 // A routine that can fail: success, or failure with the message to show.
-struct Result {
+struct [[nodiscard]] Result {
   bool ok;
   const char* message;  // nullptr on success
 };

@@ -148,7 +148,7 @@ uint16_t dos_write(int handle, const void* area, uint16_t count, uint16_t* done)
   bool fails = fault_fires(FAULT_WRITE_ERROR);
   bool comes_up_short = fault_fires(FAULT_WRITE_SHORT);
   if (fails) return DOS_GENERAL_FAILURE;
-  size_t wanted = comes_up_short ? count / 2 : count;
+  size_t wanted = comes_up_short ? static_cast<size_t>(count) / 2 : count;
   const uint8_t* at = static_cast<const uint8_t*>(area);
   size_t total = 0;
   while (total < wanted) {

@@ -65,7 +65,7 @@ void resize_screen(int rows, int columns) {
   int old_rows = host.rows, old_columns = host.columns;
   blank_screen();
   for (int r = 0; r < std::min(rows, old_rows); ++r) {
-    std::memcpy(&video[r * columns * 2], &old[r * old_columns * 2],
+    std::memcpy(&video[r * columns * 2], &old[static_cast<size_t>(r * old_columns * 2)],
                 static_cast<size_t>(std::min(columns, old_columns) * 2));
   }
   host.rows = rows;
