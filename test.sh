@@ -4,10 +4,10 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 "$here/scripts/ensure-packages.sh" cmake ninja-build g++ libgtest-dev libvterm-dev pkg-config tmux ncurses-term acl
 dir="$here/build-test"
-flags=(-DKOVRA_WERROR=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+flags=(-DKOVRA_WERROR=ON -DKOVRA_CHECKS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo)
 if [ "${1:-}" = "--sanitize" ]; then
   dir="$here/build-asan"
-  flags=(-DKOVRA_WERROR=ON -DKOVRA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
+  flags=(-DKOVRA_WERROR=ON -DKOVRA_CHECKS=ON -DKOVRA_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
 fi
 cmake -S "$here" -B "$dir" -G Ninja "${flags[@]}" >/dev/null
 ninja -C "$dir"

@@ -46,11 +46,17 @@ Found find_wrap_point(const uint8_t* text, Offset typed) {
   return {0, false};
 }
 
+namespace {
+
+bool inside_line_break(Offset at) {
+  return at > 0 && at < edit.text_end && text()[at - 1] == CR && text()[at] == LF;
+}
+
+}  // namespace
+
 void keep_cursor_out_of_line_break() {
-  Offset at = edit.cursor_offset;
-  if (at == 0 || at >= edit.text_end || text()[at - 1] != CR || text()[at] != LF) return;
-  if (edit.window_top == at) edit.window_top = static_cast<Offset>(at + 1);
-  edit.cursor_offset = static_cast<Offset>(at + 1);
+  if (inside_line_break(edit.window_top)) ++edit.window_top;
+  if (inside_line_break(edit.cursor_offset)) ++edit.cursor_offset;
 }
 
 void report_buffer_full() {
@@ -93,6 +99,9 @@ void insert_char(KeyCode key) {
   add_redraw(REDRAW_LINE);
   redraw_selection_after_edit();
   step_right();
+  // An LF typed after a lone CR joins it: the line that began after the
+  // CR now begins after the LF, at the window's top too.
+  keep_cursor_out_of_line_break();
 }
 
 void delete_char() {

@@ -14,8 +14,8 @@ void report_buffer_full();
 
 // After text at the cursor was removed or inserted, a lone CR before the
 // cursor and an LF after it may have become one CR LF line break: the
-// cursor (and the window top, when it stood there) then moves past the LF
-// to the start of its line, which keeps its row.
+// cursor and the window top, each where it stood between them, then move
+// past the LF to the start of their line, which keeps its row.
 void keep_cursor_out_of_line_break();
 
 // Where word wrap splits the line when a character was just stored at

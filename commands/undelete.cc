@@ -26,13 +26,16 @@ void take_piece(UndeleteStore& store, uint16_t length) {
   redraw_selection_after_edit();
 }
 
-// Opens room at the cursor and copies the store in; false when full.
+// Opens room at the cursor and copies the store in; false when full. A
+// piece that starts with an LF joins a lone CR before the cursor into one
+// line break: the cursor and window then start their line after the LF.
 bool put_back(const UndeleteStore& store) {
   if (!make_room(store.length)) {
     report_buffer_full();
     return false;
   }
   std::memcpy(text() + edit.cursor_offset, store.text, store.length);
+  keep_cursor_out_of_line_break();
   redraw_selection_after_edit();
   return true;
 }
@@ -68,8 +71,9 @@ void delete_word() {
 
 void undelete_word() {
   if (word_store.length == 0) return;
+  const Offset after = static_cast<Offset>(edit.cursor_offset + word_store.length);
   if (!put_back(word_store)) return;
-  edit.cursor_offset = static_cast<Offset>(edit.cursor_offset + word_store.length);
+  edit.cursor_offset = after;
   edit.wanted_column = cursor_column();
   add_redraw(REDRAW_LINE);
 }

@@ -2,8 +2,10 @@
 // restore the status line, run the key's command.
 #include "input/main_loop.h"
 
+#include "platform/dos.h"
 #include "platform/key_codes.h"
 #include "screen/display.h"
+#include "screen/invariants.h"
 #include "screen/output.h"
 #include "screen/status_line.h"
 #include "screen/window.h"
@@ -68,8 +70,23 @@ static void run_key() {
   dispatch(key);
 }
 
+// Debug and test builds stop at the first command that breaks the text
+// model, naming the rule, rather than edit on from a state no command
+// expects.
+#ifndef KOVRA_CHECK_INVARIANTS
+#define KOVRA_CHECK_INVARIANTS 0
+#endif
+
+static void check_after_command() {
+  if constexpr (KOVRA_CHECK_INVARIANTS) {
+    const Result r = check_invariants();
+    if (!r.ok) dos_abort(r.message);
+  }
+}
+
 [[noreturn]] void main_loop_from_key_read() {
   for (;;) {
+    check_after_command();
     run_key();
     bring_screen_up_to_date();
   }

@@ -92,6 +92,11 @@ void dos_print_stderr(const char* text);
 void dos_set_terminate_handler(void (*handler)());
 // Ends the program: runs the terminate handler, then exits with the code.
 [[noreturn]] void dos_terminate(int return_code);
+// Ends the program at once on a fault in the editor itself: the emergency
+// handler secures the buffers, the terminate handler gives the screen
+// back, the message goes to standard error, and the program aborts (a
+// core, when the shell keeps them). A test host may only report and abort.
+[[noreturn]] void dos_abort(const char* message);
 
 // Creates a new file exclusively and owner-only, following no link; fails
 // (DOS_ACCESS_DENIED) when anything already stands under the name.

@@ -102,3 +102,16 @@ void host_write_kept_output() {
   host_write_kept_output();
   std::exit(return_code);
 }
+
+[[noreturn]] void dos_abort(const char* message) {
+  // No edit is lost: the editor secures modified buffers first.
+  host_run_emergency_handler();
+  host_run_terminate_handler();
+  terminal_shutdown();
+  host_write_kept_output();
+  // The terminal is given back: these go straight out.
+  dos_print_stderr("kovra: ");
+  dos_print_stderr(message);
+  dos_print_stderr("\n");
+  std::abort();
+}

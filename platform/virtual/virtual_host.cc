@@ -327,3 +327,10 @@ void dos_set_emergency_handler(void (*handler)()) { host.emergency_handler = han
   host.outcome.exit_code = return_code;
   end_run();
 }
+
+[[noreturn]] void dos_abort(const char* message) {
+  std::fprintf(stderr, "kovra: %s\n", message);
+  if (host.config.at_abort) host.config.at_abort(message);
+  std::fflush(stderr);
+  std::abort();
+}

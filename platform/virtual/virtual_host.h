@@ -41,6 +41,9 @@ struct VirtualConfig {
   // Called on the run thread each time the editor reads a key, before the
   // key is taken, and once more when the keys have run out.
   std::function<void()> at_key_read;
+  // Called on the run thread when the editor aborts (dos_abort), with its
+  // message, before the process does.
+  std::function<void(const char* message)> at_abort;
 };
 
 struct VirtualOutcome {

@@ -5,6 +5,7 @@
 // The seed is fixed; KOVRA_RANDOM_SEED=n runs another stream, and a
 // failure names the seed and the keys that led to it.
 #include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -17,6 +18,7 @@
 #include "input/main_loop.h"
 #include "platform/bios.h"
 #include "screen/display.h"
+#include "screen/invariants.h"
 #include "screen/window.h"
 #include "tests/harness/harness.h"
 #include "text/text_buffer.h"
@@ -33,16 +35,15 @@ uint32_t seed_from_environment() {
 
 // ---- Texts ----
 
-// How lines end. A lone CR and a lone LF are never mixed in one text:
-// deleting what stands between them would make them one CR LF with the
-// cursor inside it, a state no command is meant to reach.
-enum class LineEnds { PC, MAC, UNIX };  // CR LF; CR alone; LF alone (an ordinary byte)
+// How lines end. In a mixed text, deleting what stands between a lone CR
+// and a lone LF makes them one CR LF, with the cursor next to it.
+enum class LineEnds { PC, MAC, UNIX, MIXED };  // CR LF; CR alone; LF alone (an ordinary byte); any of them
 
 std::string random_text(std::mt19937& random, size_t size, LineEnds ends) {
   static const char* const words[] = {"the", "a", "quick", "fox", "x=1,", "y;", "tab:", "jumps", "over",
                                       "lazy", "dog", "0123456789", "abcdefghijklmnopqrstuvwxyz"};
   static const char odd[] = {0x1A, 0x01, 0x1B, 0x7F, '\x82', '\xDB', '\xFF', 0x00};
-  const char* line_end = ends == LineEnds::PC ? "\r\n" : ends == LineEnds::MAC ? "\r" : "\n";
+  static const char* const line_ends[] = {"\r\n", "\r", "\n"};
   std::string text;
   while (text.size() < size) {
     int shape = static_cast<int>(random() % 20);
@@ -56,7 +57,8 @@ std::string random_text(std::mt19937& random, size_t size, LineEnds ends) {
       }
     }
     if (random() % 8 == 0) text += odd[random() % sizeof odd];
-    text += line_end;
+    size_t kind = ends == LineEnds::MIXED ? random() % 3 : static_cast<size_t>(ends);
+    text += line_ends[kind];
   }
   text.resize(size);
   return text;
@@ -101,7 +103,7 @@ const char* pick(std::mt19937& random, const KeyChoice* choices, size_t count) {
 
 // A script that starts by stepping to set 0 and, whenever it steps away
 // (Alt, Alt-Fn), steps on round to set 0 before the next function key.
-std::vector<std::string> random_keys(std::mt19937& random, int count, bool hook, LineEnds ends, bool resizes) {
+std::vector<std::string> random_keys(std::mt19937& random, int count, bool hook, bool resizes) {
   std::vector<std::string> keys = {"<M-F1>"};
   while (static_cast<int>(keys.size()) < count) {
     int kind = static_cast<int>(random() % 100);
@@ -121,7 +123,6 @@ std::vector<std::string> random_keys(std::mt19937& random, int count, bool hook,
       keys.push_back(key);
     } else if (kind < 97) {
       std::string key = pick(random, editing_keys, std::size(editing_keys));
-      if (ends == LineEnds::MAC && key == "<C-j>") continue;  // an LF typed after a lone CR joins it
       keys.push_back(key);
     } else {
       keys.emplace_back(pick(random, idle_keys, std::size(idle_keys)));
@@ -130,57 +131,13 @@ std::vector<std::string> random_keys(std::mt19937& random, int count, bool hook,
   return keys;
 }
 
-// ---- Invariants, from the text itself ----
-
-// The line rules, taken afresh from the text model rather than from the
-// editor's own routines.
-Offset model_line_start(const uint8_t* t, Offset end, Offset o) {
-  if (o == 0) return 0;
-  Offset cr = o - 1;
-  while (cr > 0 && t[cr] != CR) --cr;
-  if (t[cr] != CR) return 0;
-  Offset s = cr + 1;
-  if (s < end && t[s] == LF) ++s;
-  return s;
-}
-
-int screen_column(const uint8_t* t, Offset end, Offset cursor, int scroll, int columns) {
-  int a = 0;
-  for (uint32_t o = model_line_start(t, end, cursor); o < cursor; ++o) a = t[o] == TAB ? (a | 7) + 1 : a + 1;
-  int c = a > scroll ? a - scroll : 0;
-  return c >= columns ? columns - 1 : c;
-}
-
-// Text cut or pasted across a line break can leave a lone CR (the anchor
-// of a selection does not move with the text), and an LF typed or pasted
-// after it then joins it into one CR LF. A window or cursor inside such a
-// pair is a state no command means to reach, where the line rules give a
-// line start past the position itself; only the bounds are checked there.
-bool between_cr_and_lf(Offset o) {
-  return o > 0 && o < edit.text_end && edit.text_block[o - 1] == CR && edit.text_block[o] == LF;
-}
-
-bool inside_joined_break() { return between_cr_and_lf(edit.window_top) || between_cr_and_lf(edit.cursor_offset); }
+// ---- Invariants: the editor's own check, with the numbers behind a failure ----
 
 std::string state_problem() {
-  const uint8_t* t = edit.text_block;
-  Offset end = edit.text_end;
+  Result r = check_invariants();
+  if (r.ok) return {};
   std::ostringstream problem;
-  if (edit.cursor_offset > end) problem << "cursor beyond the text; ";
-  if (edit.window_top > end) problem << "window_top beyond the text; ";
-  if (edit.scroll_columns % SCROLL_STEP != 0 || edit.scroll_columns > MAX_SCROLL) problem << "bad scroll_columns; ";
-  if (cursor_row() > display.last_text_row) problem << "row below the window; ";
-  if (!problem.str().empty() || inside_joined_break()) return problem.str();
-  if (model_line_start(t, end, edit.window_top) != edit.window_top) return "window_top not a line start; ";
-  int breaks = 0;
-  if (edit.window_top > edit.cursor_offset) {
-    breaks = -1;
-  } else {
-    for (Offset o = edit.window_top; o < edit.cursor_offset; ++o) breaks += t[o] == CR;
-  }
-  if (breaks != cursor_row()) problem << "row " << int(cursor_row()) << " but " << breaks << " line breaks above; ";
-  int column = screen_column(t, end, edit.cursor_offset, edit.scroll_columns, display.screen_columns);
-  if (column != cursor_col()) problem << "column " << int(cursor_col()) << " but the text gives " << column << "; ";
+  problem << r.message << "; row " << int(cursor_row()) << ", column " << int(cursor_col());
   return problem.str();
 }
 
@@ -188,13 +145,6 @@ std::string state_problem() {
 // loop has put off (keys waiting) is served first: only then must they match.
 
 std::string screen_problem() {
-  // Inside a joined CR LF (see above) one routine draws the LF as a
-  // character and another as part of the break.
-  if (inside_joined_break()) {
-    draw_window();
-    window_draw.redraw_request = 0;
-    return {};
-  }
   if (window_draw.redraw_request & REDRAW_WINDOW) {
     draw_window();
     window_draw.redraw_request = 0;
@@ -242,7 +192,7 @@ struct Stream {
 
 void run_stream(const Stream& s, uint32_t seed) {
   std::mt19937 random(seed ^ static_cast<uint32_t>(s.text_size * 2654435761u) ^ static_cast<uint32_t>(s.columns));
-  std::vector<std::string> keys = random_keys(random, s.keys, s.hook, s.ends, s.resizes);
+  std::vector<std::string> keys = random_keys(random, s.keys, s.hook, s.resizes);
   std::string script;
   for (const std::string& k : keys) script += k;
 
@@ -263,20 +213,26 @@ void run_stream(const Stream& s, uint32_t seed) {
 
   int reads = 0;
   std::string failure;
+  auto describe = [&](const std::string& problem, int taken) {
+    std::ostringstream report;
+    report << problem << "\n  after " << taken << " keys; window_top " << edit.window_top << ", cursor "
+           << edit.cursor_offset << ", text_end " << edit.text_end << ", scroll " << int(edit.scroll_columns)
+           << "\n  last keys:";
+    for (int i = std::max(0, taken - 12); i < taken && i < static_cast<int>(keys.size()); ++i) {
+      report << ' ' << keys[static_cast<size_t>(i)];
+    }
+    return report.str();
+  };
   spec.at_key_read = [&] {
     ++reads;
     if (!failure.empty()) return;
     std::string problem = state_problem();
     if (problem.empty()) problem = screen_problem();
-    if (problem.empty()) return;
-    std::ostringstream report;
-    report << problem << "\n  after " << reads - 1 << " keys; window_top " << edit.window_top << ", cursor "
-           << edit.cursor_offset << ", text_end " << edit.text_end << ", scroll " << int(edit.scroll_columns)
-           << "\n  last keys:";
-    for (int i = std::max(0, reads - 13); i < reads - 1 && i < static_cast<int>(keys.size()); ++i) {
-      report << ' ' << keys[static_cast<size_t>(i)];
-    }
-    failure = report.str();
+    if (!problem.empty()) failure = describe(problem, reads - 1);
+  };
+  // The main loop's own check stops the process: the stream is told first.
+  spec.at_abort = [&](const char*) {
+    std::fprintf(stderr, "%s, seed %u: %s\n", s.label, seed, describe(state_problem(), reads).c_str());
   };
   RunResult r = run_editor(spec);
   EXPECT_EQ(failure, "") << s.label << ", seed " << seed;
@@ -292,6 +248,8 @@ const Stream streams[] = {
     {"nearly full text, 80 columns", 65533, LineEnds::PC, 25, 80, true, true, 2500},
     {"lone CRs, 80 columns", 5000, LineEnds::MAC, 25, 80, true, false, 1500},
     {"lone LFs, 80 columns", 3000, LineEnds::UNIX, 25, 80, true, true, 1500},
+    {"mixed line ends, 80 columns", 4000, LineEnds::MIXED, 25, 80, true, false, 2500},
+    {"mixed line ends, narrow", 2000, LineEnds::MIXED, 12, 30, false, true, 2500},
     {"empty text, narrow", 0, LineEnds::PC, 12, 30, false, false, 2000},
     {"medium text, narrow", 8000, LineEnds::PC, 12, 30, false, true, 2000},
     {"nearly full text, narrow", 65400, LineEnds::PC, 12, 30, false, false, 2000},

@@ -132,6 +132,30 @@ TEST(TypingScreen, WrapOnTheLastRowScrollsByOneLine) {
   EXPECT_EQ(out.file.substr(out.file.find("line22"), 16), "line22 \r\nabcd\r\nl");
 }
 
+// An LF typed on the window's top line, just after a lone CR, joins the
+// CR into one line break: the line and the window now start after the LF.
+TEST(TypingScreen, LfTypedAfterALoneCrOnRowZeroStartsTheWindowAfterIt) {
+  struct Case {
+    const char* keys;
+    const char* row_zero;
+    const char* file_start;
+  };
+  const Case cases[] = {{"<C-j>", "line0", "A\r\nline0\r\n"}, {"<Ins><C-j>", "ine0", "A\r\nine0\r\n"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    // Down 23 times scrolls "A" out of the window; Up 22 times brings the
+    // cursor to row 0, just after the lone CR. Ctrl-Home, with nothing to
+    // scroll back, draws the whole window afresh from its top.
+    Outcome out = edit_file("A\r" + numbered_lines(30),
+                            repeat("<Down>", 23) + repeat("<Up>", 22) + c.keys + "<C-Home>");
+    EXPECT_EQ(trimmed(out.screen.row_text(0)), c.row_zero);
+    EXPECT_EQ(trimmed(out.screen.row_text(1)), "line1");
+    EXPECT_EQ(out.screen.cursor_row, 0);
+    EXPECT_EQ(out.screen.cursor_col, 0);
+    EXPECT_EQ(out.file.substr(0, std::string(c.file_start).size()), c.file_start);
+  }
+}
+
 TEST(TypingScreen, InsSwitchesTheIndicator) {
   Outcome once = edit_file("abc", "<Ins>");
   EXPECT_EQ(once.screen.row_text(STATUS_ROW).substr(69, 10), "Overstrike");

@@ -12,6 +12,7 @@
 
 #include "platform/virtual/virtual_host.h"
 #include "screen/display.h"
+#include "screen/invariants.h"
 #include "screen/window.h"
 #include "tests/harness/harness.h"
 #include "text/text_buffer.h"
@@ -54,22 +55,8 @@ std::string start_text(std::mt19937& random, int kind) {
 
 // What is wrong with the state the editor waits in, or "".
 std::string check_state() {
-  const uint8_t* t = text();
-  if (edit.cursor_offset > edit.text_end) return "cursor past the end of the text";
-  if (edit.window_top > edit.cursor_offset) return "cursor above the window";
-  if (edit.window_top != 0 && edit.window_top != line_start(edit.window_top)) return "window_top not a line start";
-  if (edit.cursor_offset > 0 && edit.cursor_offset < edit.text_end && t[edit.cursor_offset - 1] == CR &&
-      t[edit.cursor_offset] == LF)
-    return "cursor between CR and LF";
-  int breaks = 0;
-  for (Offset p = edit.window_top; p < edit.cursor_offset; ++p) breaks += t[p] == CR;
-  if (breaks != cursor_row()) return "cursor row " + std::to_string(cursor_row()) + ", line breaks " + std::to_string(breaks);
-  if (cursor_row() > display.last_text_row) return "cursor below the window";
-  uint8_t shown = cursor_col();
-  if (cursor_column() != shown) return "cursor column out of step";
-  if (edit.scroll_columns % SCROLL_STEP != 0 || edit.scroll_columns > MAX_SCROLL) return "bad scroll_columns";
-  if (edit.select_mode && (edit.select_anchor > edit.text_end || edit.selection_end > edit.text_end))
-    return "selection past the end of the text";
+  const Result rules = check_invariants();
+  if (!rules.ok) return rules.message;
   std::vector<uint8_t> before = virtual_host_cells();
   draw_window();
   std::vector<uint8_t> after = virtual_host_cells();

@@ -80,6 +80,16 @@ INSTANTIATE_TEST_SUITE_P(
         UndeleteCase{"DelLBetweenALoneCrAndAnLf", "A\rB\r\n\nC", "<Down><F9>Z", "A\r\nZC", 1, 1}),
     CaseName());
 
+// A piece that starts with an LF, put back after a lone CR, joins it into
+// one line break: the cursor then starts its line after the LF.
+INSTANTIATE_TEST_SUITE_P(
+    PieceJoinsALoneCr, Undelete,
+    testing::Values(
+        UndeleteCase{"UdelWOfAnLfAfterALoneCr", "\nab cd\rX", "<F5><Down><F6>Z", "cd\r\nab ZX", 1, 4},
+        UndeleteCase{"UdelEolOfAnLfAfterALoneCr", "\nab\rX", "<F7><Down><F8>Z", "\r\nZabX", 1, 1},
+        UndeleteCase{"UdelLOfAnLfAfterALoneCr", "\nab\r\rX", "<F9><Down><F10>Z", "\r\nZab\rX", 1, 1}),
+    CaseName());
+
 TEST(UndeleteScreen, DelLOnRowZeroWithLinesAboveRelaysTheWindow) {
   // Down 30 scrolls line8 to row 0; Up 22 brings the cursor there.
   Outcome out = edit_in_editing_set(numbered_lines(40), repeat("<Down>", 30) + repeat("<Up>", 22) + "<F9>");
@@ -88,6 +98,21 @@ TEST(UndeleteScreen, DelLOnRowZeroWithLinesAboveRelaysTheWindow) {
   EXPECT_EQ(trimmed(out.screen.row_text(2)), "line9");
   EXPECT_EQ(out.screen.cursor_row, 2);
   EXPECT_EQ(out.screen.cursor_col, 0);
+}
+
+// A word that starts with an LF, put back on the window's top line just
+// after a lone CR, joins the CR: the window then starts after the LF.
+TEST(UndeleteScreen, UdelWOfAnLfAfterALoneCrOnRowZeroStartsTheWindowAfterIt) {
+  // Down 23 times scrolls "cd" out of the window; Up 22 times brings the
+  // cursor to row 0, just after the lone CR. Ctrl-Home, with nothing to
+  // scroll back, draws the whole window afresh from its top.
+  Outcome out = edit_in_editing_set("\nab cd\rX\r\n" + numbered_lines(30),
+                                    "<F5>" + repeat("<Down>", 23) + repeat("<Up>", 22) + "<F6><C-Home>");
+  EXPECT_EQ(trimmed(out.screen.row_text(0)), "ab X");
+  EXPECT_EQ(trimmed(out.screen.row_text(1)), "line0");
+  EXPECT_EQ(out.screen.cursor_row, 0);
+  EXPECT_EQ(out.screen.cursor_col, 3);
+  EXPECT_EQ(out.file.substr(0, 11), "cd\r\nab X\r\nl");
 }
 
 TEST(UndeleteScreen, UdelLKeepsTheCursorsRowInTheBand) {

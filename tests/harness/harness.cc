@@ -316,6 +316,7 @@ RunResult run_editor(const RunSpec& spec) {
   config.type_ahead = spec.type_ahead;
   config.refuse_rows = spec.rows_refused;
   config.at_key_read = spec.at_key_read;
+  config.at_abort = spec.at_abort;
   virtual_host_begin(config);
 
   char* previous_directory = getcwd(nullptr, 0);
