@@ -5,20 +5,14 @@
 // same as one read whole.
 #include "platform/terminal/key_decoder.h"
 
+#include "platform/key_codes.h"
 #include "platform/terminal/cp437.h"
 
 namespace {
 
 constexpr uint8_t ESC = 0x1B;
-constexpr KeyCode KEY_ALT_ALONE = 0x4600;
-constexpr KeyCode KEY_CTRL_UP = 0x7800;
-constexpr KeyCode KEY_CTRL_DOWN = 0x7900;
-constexpr KeyCode KEY_ESC = 0x011B;
-constexpr KeyCode KEY_ENTER = 0x1C0D;
 constexpr KeyCode KEY_CTRL_ENTER = 0x1C0A;
-constexpr KeyCode KEY_TAB = 0x0F09;
 constexpr KeyCode KEY_BACK_TAB = 0x0F00;
-constexpr KeyCode KEY_BACKSPACE = 0x0E08;
 constexpr KeyCode KEY_CTRL_BACKSPACE = 0x0E7F;
 constexpr KeyCode KEY_CTRL_H = 0x2308;
 constexpr KeyCode NO_KEY = 0;         // the BIOS reports nothing for this key

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "platform/bios.h"
+#include "platform/key_codes.h"
 #include "platform/terminal/cp437.h"
 #include "platform/terminal/decimal.h"
 #include "platform/terminal/key_decoder.h"
@@ -42,7 +43,6 @@ constexpr int LEAVING_TIMEOUT_MS = 1000;
 constexpr int REPLY_NUMBER_LIMIT = 99999;
 constexpr long TICK_MICROSECONDS = 54925;
 constexpr uint8_t BLANK_ATTR = 0x07;
-constexpr KeyCode ALT_ALONE = 0x4600;  // the keyboard hook's made-up key for a lone Alt
 constexpr char SMALL_NOTICE[] = " The screen is too small: Kovra needs at least 80 x 24.";
 
 // Modes asked for at start-up and given back on every way out: xterm's
@@ -594,7 +594,7 @@ void decode_input() {
     int keys = 0;
     bool paste_starts = false;
     for (int i = 0; i < step.count; ++i) {
-      if (step.events[i].kind == DecodedKind::KEY && step.events[i].key != ALT_ALONE) ++keys;
+      if (step.events[i].kind == DecodedKind::KEY && step.events[i].key != KEY_ALT_ALONE) ++keys;
       if (step.events[i].kind == DecodedKind::PASTE_START) paste_starts = true;
     }
     if (keys > queue_room()) return;

@@ -23,6 +23,7 @@
 
 #include "platform/bios.h"
 #include "platform/dos.h"
+#include "platform/key_codes.h"
 
 namespace {
 
@@ -333,7 +334,7 @@ void echo_keys() {
       }
       report("paste %s", shown.c_str());
     }
-    if (key == 0x011B) return;
+    if (key == KEY_ESC) return;
   }
 }
 
@@ -560,7 +561,7 @@ TEST(TerminalHost, OverLongSequencesAreDroppedToTheirEnd) {
     start_and_report();
     std::string keys;
     int count = 0;
-    for (KeyCode key = 0; key != 0x011B;) {
+    for (KeyCode key = 0; key != KEY_ESC;) {
       key = bios_read_key();
       char word[8];
       std::snprintf(word, sizeof word, " %04X", key);
