@@ -6,7 +6,7 @@
 #include "platform/terminal/key_decoder.h"
 
 #include "platform/key_codes.h"
-#include "platform/terminal/cp437.h"
+#include "platform/shared/cp437.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "platform/bios.h"
 #include "platform/terminal/key_decoder.h"
-#include "platform/terminal/paste.h"
+#include "platform/shared/paste.h"
 
 constexpr int KEY_QUEUE_SIZE = 15;  // as the BIOS buffer: 16 entries, one kept free
 constexpr size_t KEY_INPUT_SIZE = 4096;

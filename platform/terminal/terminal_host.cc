@@ -11,7 +11,7 @@
 #include <cstring>
 
 #include "platform/bios.h"
-#include "platform/terminal/cp437.h"
+#include "platform/shared/cp437.h"
 #include "platform/terminal/decimal.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/key_input.h"

@@ -16,6 +16,7 @@
 #include "platform/bios.h"
 #include "platform/dos.h"
 #include "platform/entry.h"
+#include "platform/shared/paste.h"
 
 namespace {
 
@@ -89,28 +90,17 @@ void drop_unreported_keys() {
   }
 }
 
-void keep_pasted(uint8_t byte) {
-  if (host.paste.size() < MAX_PASTE_LENGTH)
-    host.paste.push_back(byte);
-  else
-    host.paste_too_long = true;
-}
-
-// Line ends of pasted text become CR LF, as every line break in the text
-// is; as the terminal host does, no more than MAX_PASTE_LENGTH is kept.
+// The text is collected as the terminal host collects a paste (UTF-8 to
+// CP437, line ends as CR LF, no more than MAX_PASTE_LENGTH kept), then
+// held in a copy of exactly the kept length, so a read past it is caught.
 void take_paste(const std::string& text) {
-  host.paste.clear();
-  host.paste_too_long = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\r' || c == '\n') {
-      keep_pasted(0x0D);
-      keep_pasted(0x0A);
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      keep_pasted(static_cast<uint8_t>(c));
-    }
-  }
+  static uint8_t collected[MAX_PASTE_LENGTH];
+  PasteCollector paste;
+  paste_begin(paste, collected, MAX_PASTE_LENGTH);
+  paste_take(paste, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  paste_end(paste);
+  host.paste_too_long = paste.length > MAX_PASTE_LENGTH;
+  host.paste.assign(collected, collected + (host.paste_too_long ? MAX_PASTE_LENGTH : paste.length));
   host.paste.shrink_to_fit();
 }
 

@@ -15,7 +15,10 @@
 // always give 7800h and 7900h; <HangUp> hangs the terminal up there (the
 // emergency handler runs, then the terminate handler). In <Paste:text>
 // the text runs to the first '>', with <lt> and <gt> standing for < and >;
-// its bytes are taken as CP437. An unknown name fails the test.
+// it is UTF-8, as a terminal pastes it, and reaches the editor as the
+// terminal host hands a paste on (CP437, '?' for a character the set
+// lacks, line ends as CR LF, at most MAX_PASTE_LENGTH bytes kept). An
+// unknown name fails the test.
 #pragma once
 #include <cstdint>
 #include <functional>

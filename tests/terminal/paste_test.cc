@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal/paste.h"
+#include "platform/shared/paste.h"
 
 namespace {
 

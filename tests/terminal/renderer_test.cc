@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal/cp437.h"
+#include "platform/shared/cp437.h"
 #include "platform/terminal/screen_renderer.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "platform/terminal/paste.h"
+#include "platform/shared/paste.h"
 
-#include "platform/terminal/cp437.h"
+#include "platform/shared/cp437.h"
 
 namespace {
 
