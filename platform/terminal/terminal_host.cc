@@ -12,6 +12,7 @@
 
 #include "platform/bios.h"
 #include "platform/shared/cp437.h"
+#include "platform/shared/teletype.h"
 #include "platform/terminal/decimal.h"
 #include "platform/terminal/key_decoder.h"
 #include "platform/terminal/key_input.h"
@@ -370,55 +371,6 @@ void ensure_probed() {
   if (!host.probed) probe_display();
 }
 
-// DOS's teletype output into video memory: CR, LF (scrolling the whole
-// screen at the bottom), BS, BEL and tabs act; other bytes are shown.
-void teletype(uint8_t ch) {
-  int rows = host.video_rows;
-  int columns = host.video_columns;
-  if (rows == 0 || columns == 0) return;
-  int row = pos_row(host.cursor);
-  int col = pos_col(host.cursor);
-  if (row >= rows) row = rows - 1;
-  if (col >= columns) col = columns - 1;
-  auto line_feed = [&]() {
-    if (row + 1 < rows) {
-      ++row;
-      return;
-    }
-    std::memmove(video, video + 2 * columns, static_cast<size_t>(2 * columns * (rows - 1)));
-    for (int c = 0; c < columns; ++c) {
-      video[2 * ((rows - 1) * columns + c)] = ' ';
-      video[2 * ((rows - 1) * columns + c) + 1] = BLANK_ATTR;
-    }
-  };
-  switch (ch) {
-    case '\r':
-      col = 0;
-      break;
-    case '\n':
-      line_feed();
-      break;
-    case '\b':
-      if (col > 0) --col;
-      break;
-    case '\a':
-      host.bell_pending = true;
-      break;
-    case '\t':
-      do {
-        video[2 * (row * columns + col)] = ' ';
-        ++col;
-      } while (col % 8 != 0 && col < columns);
-      if (col >= columns) col = 0, line_feed();
-      break;
-    default:
-      video[2 * (row * columns + col)] = ch;  // the cell keeps its attribute
-      if (++col >= columns) col = 0, line_feed();
-      break;
-  }
-  host.cursor = make_pos(static_cast<uint8_t>(row), static_cast<uint8_t>(col));
-}
-
 void write_plain(const char* text, size_t length) {
   if (host.raw)
     write_terminal(text, length);
@@ -455,7 +407,9 @@ void terminal_print(const char* text) {
     return;
   }
   flush_screen();
-  for (const char* p = text; *p; ++p) teletype(static_cast<uint8_t>(*p));
+  TeletypeScreen screen = {video, host.video_rows, host.video_columns};
+  for (const char* p = text; *p; ++p)
+    if (teletype(screen, host.cursor, static_cast<uint8_t>(*p))) host.bell_pending = true;
   flush_screen();
 }
 

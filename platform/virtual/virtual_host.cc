@@ -17,6 +17,7 @@
 #include "platform/dos.h"
 #include "platform/entry.h"
 #include "platform/shared/paste.h"
+#include "platform/shared/teletype.h"
 
 namespace {
 
@@ -125,32 +126,6 @@ std::vector<std::pair<std::string, std::string>> read_environment() {
     entry += text.size() + 1;
   }
   return env;
-}
-
-// DOS's print-string service writes at the cursor like a teletype.
-void teletype(uint8_t c) {
-  int row = pos_row(host.cursor), col = pos_col(host.cursor);
-  switch (c) {
-    case 0x0D: col = 0; break;
-    case 0x0A: ++row; break;
-    case 0x08: if (col > 0) --col; break;
-    case 0x07: ++host.outcome.beeps; break;
-    default:
-      if (row < host.rows && col < host.columns) video[(row * host.columns + col) * 2] = c;
-      if (++col >= host.columns) {
-        col = 0;
-        ++row;
-      }
-  }
-  if (row >= host.rows) {
-    std::memmove(video, video + host.columns * 2, static_cast<size_t>((host.rows - 1) * host.columns * 2));
-    for (int i = 0; i < host.columns; ++i) {
-      video[((host.rows - 1) * host.columns + i) * 2] = BLANK;
-      video[((host.rows - 1) * host.columns + i) * 2 + 1] = PLAIN_ATTRIBUTE;
-    }
-    row = host.rows - 1;
-  }
-  host.cursor = make_pos(static_cast<uint8_t>(row), static_cast<uint8_t>(col));
 }
 
 }  // namespace
@@ -299,7 +274,9 @@ char* dos_environment_value(const char* name) {
 
 void dos_print_string(const char* text) {
   host.outcome.printed += text;
-  for (const char* c = text; *c; ++c) teletype(static_cast<uint8_t>(*c));
+  TeletypeScreen screen = {video, host.rows, host.columns};
+  for (const char* c = text; *c; ++c)
+    if (teletype(screen, host.cursor, static_cast<uint8_t>(*c))) ++host.outcome.beeps;
 }
 
 void dos_print_stdout(const char* text) { host.outcome.out += text; }
