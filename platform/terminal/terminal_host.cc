@@ -12,6 +12,7 @@
 
 #include "platform/bios.h"
 #include "platform/shared/cp437.h"
+#include "platform/shared/small_screen.h"
 #include "platform/shared/teletype.h"
 #include "platform/terminal/decimal.h"
 #include "platform/terminal/key_decoder.h"
@@ -23,15 +24,12 @@
 
 namespace {
 
-constexpr int MIN_ROWS = 24;
-constexpr int MIN_COLUMNS = 80;
 constexpr size_t OUTPUT_SIZE = 65536;
 constexpr int MAX_ESC_TIMEOUT_MS = 5000;
 constexpr int QUERY_TIMEOUT_MS = 500;
 constexpr int ROWS_TIMEOUT_MS = 500;
 constexpr long TICK_MICROSECONDS = 54925;
 constexpr uint8_t BLANK_ATTR = 0x07;
-constexpr char SMALL_NOTICE[] = " The screen is too small: Kovra needs at least 80 x 24.";
 
 // Modes asked for at start-up and given back on every way out: xterm's
 // Alt sends ESC (saved and restored rather than forced), bracketed paste.
@@ -149,14 +147,14 @@ Frame compose_frame() {
   f.cells = frame_cells;
   f.rows = host.rows;
   f.columns = host.columns;
+  if (host.small) {
+    compose_size_notice(frame_cells, host.rows, host.columns);
+    f.cursor_row = -1;
+    return f;
+  }
   for (int i = 0; i < host.rows * host.columns; ++i) {
     frame_cells[2 * i] = ' ';
     frame_cells[2 * i + 1] = BLANK_ATTR;
-  }
-  if (host.small) {
-    for (int c = 0; c < host.columns && SMALL_NOTICE[c]; ++c) frame_cells[2 * c] = static_cast<uint8_t>(SMALL_NOTICE[c]);
-    f.cursor_row = -1;
-    return f;
   }
   int rows = host.rows < host.video_rows ? host.rows : host.video_rows;
   int columns = host.columns < host.video_columns ? host.columns : host.video_columns;
@@ -272,7 +270,7 @@ void take_terminal_size() {
   if (!tty_size(&rows, &columns)) return;
   host.rows = rows > RENDER_MAX_ROWS ? RENDER_MAX_ROWS : rows;
   host.columns = columns > RENDER_MAX_COLUMNS ? RENDER_MAX_COLUMNS : columns;
-  host.small = host.rows < MIN_ROWS || host.columns < MIN_COLUMNS;
+  host.small = screen_too_small(host.rows, host.columns);
   // Terminals reflow or clear on a resize: what they show is not known.
   renderer_reset(renderer, host.rows, host.columns);
   // The resize takes its place among the keys: those typed after it are
@@ -345,7 +343,7 @@ void probe_display() {
   const char* term = std::getenv("TERM");
   if (!tty_is_terminal() || !term || !*term || std::strcmp(term, "dumb") == 0) return;
   int rows = 0, columns = 0;
-  if (!tty_size(&rows, &columns) || rows < MIN_ROWS || columns < MIN_COLUMNS) return;
+  if (!tty_size(&rows, &columns) || screen_too_small(rows, columns)) return;
   if (!tty_save_modes()) return;
   host.supported = true;
   host.rows = rows > RENDER_MAX_ROWS ? RENDER_MAX_ROWS : rows;

@@ -42,7 +42,9 @@ struct RunSpec {
   // Screen sizes taken after the nth <Resize> of the script.
   std::vector<std::pair<int, int>> resize_to;
 
-  bool any_size = false;      // a screen below 80 x 24 still counts as usable
+  // A screen below 80 x 24 still counts as usable: no "too small" notice,
+  // no keys held back.
+  bool any_size = false;
   bool type_ahead = true;     // false: no key ever counts as waiting (a slow typist)
   bool rows_refused = false;  // the display refuses "Rows"
   // Faults armed once the files are written: point and nth call.
