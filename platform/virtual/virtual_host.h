@@ -51,7 +51,7 @@ struct VirtualOutcome {
   int exit_code = -1;
   int beeps = 0;
   int ticks_waited = 0;  // bios_wait_tick calls
-  int rows = 0;  // the screen's size (the editor's lays out at it once it reads KEY_RESIZE)
+  int rows = 0;  // the screen's size (the editor lays out at it once it reads KEY_RESIZE)
   int columns = 0;
   ScreenPos cursor = 0;
   bool keyboard_hook_installed = false;
