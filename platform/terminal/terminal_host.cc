@@ -354,7 +354,8 @@ void probe_display() {
   const char* no_colour = std::getenv("NO_COLOR");
   TerminfoFacts facts = read_terminfo(term);
   host.caps.colour = !(no_colour && *no_colour) && (!facts.found || facts.colours >= 8);
-  host.caps.scroll_sequences = std::strncmp(term, "linux", 5) != 0;
+  // Without an entry, the terminal is taken for one of the xterm kind.
+  host.caps.scroll_sequences = !facts.found || facts.scroll_sequences;
   keys.decoder.backspace_sends_ctrl_h = facts.backspace_is_ctrl_h;
   keys.esc_timeout_ms = esc_timeout_from_environment();
 
