@@ -1,29 +1,16 @@
 #include "prompt/visible_name.h"
 
+#include "platform/utf8.h"
+
 namespace {
 
 // The length of the valid UTF-8 character at p that may be shown as it
 // is, or 0 when its first byte must be escaped.
 int showable_character(const uint8_t* p) {
-  uint8_t first = p[0];
-  int length;
-  uint32_t code, least;
-  if (first >= 0xC2 && first < 0xE0) {
-    length = 2, code = first & 0x1Fu, least = 0x80;
-  } else if (first >= 0xE0 && first < 0xF0) {
-    length = 3, code = first & 0x0Fu, least = 0x800;
-  } else if (first >= 0xF0 && first < 0xF5) {
-    length = 4, code = first & 0x07u, least = 0x10000;
-  } else {
-    return 0;
-  }
-  for (int i = 1; i < length; ++i) {
-    if ((p[i] & 0xC0) != 0x80) return 0;  // also stops at the terminator
-    code = (code << 6) | (p[i] & 0x3Fu);
-  }
-  bool valid = code >= least && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
-  bool c1_control = code <= 0x9F;
-  return valid && !c1_control ? length : 0;
+  if (p[0] < 0x80) return 0;
+  Utf8Char c = utf8_decode(p, 4);  // stops at the terminator, which continues nothing
+  bool c1_control = c.code_point <= 0x9F;
+  return c.status == Utf8Status::VALID && !c1_control ? static_cast<int>(c.length) : 0;
 }
 
 struct Out {

@@ -14,7 +14,6 @@ namespace {
 
 const char UNSUPPORTED_DISPLAY[] = " This display adapter/mode is not supported.";
 const char NEED_EGA_VGA[] = " You must have an EGA or VGA to use this function.";
-const char SCREEN_TOO_SMALL[] = " The screen is too small: Kovra needs at least 80 x 24.";
 
 // The screen knows only the current buffer's window; the others are the
 // buffer table's to bring within.
@@ -33,23 +32,6 @@ void redraw_status_rows() {
     show_message(message);
     status.message_shown = 1;
   }
-}
-
-bool too_small_to_lay_out() {
-  return bios_screen_rows() < MIN_LAYOUT_ROWS || bios_screen_columns() < MIN_LAYOUT_COLUMNS;
-}
-
-// The whole screen blank but for the notice at the top, clipped to the
-// first row; then every other write is held back until the screen grows.
-void show_size_notice() {
-  output.writes_held = false;
-  screen_offset(0, 0);
-  for (uint32_t i = 0; i < output.cell_count; ++i) put_char_normal(' ');
-  screen_offset(0, 0);
-  for (uint16_t c = 0; c < display.screen_columns && SCREEN_TOO_SMALL[c] != '\0'; ++c) {
-    put_char_inverse(static_cast<uint8_t>(SCREEN_TOO_SMALL[c]));
-  }
-  output.writes_held = true;
 }
 
 }  // namespace
@@ -114,11 +96,6 @@ void rows_command() {
   uint8_t limit = display.last_text_row > 0 ? static_cast<uint8_t>(display.last_text_row - 1) : 0;
   keep_cursor_line_within(limit);
   keep_other_windows_within(display.last_text_row);
-  if (too_small_to_lay_out()) {
-    show_size_notice();
-    return;
-  }
-  output.writes_held = false;
   show_status_line();
   request_redraw(REDRAW_WINDOW);
 }
@@ -127,11 +104,6 @@ void adopt_screen_size() {
   take_screen_size(bios_screen_rows(), bios_screen_columns());
   keep_cursor_line_within(display.last_text_row);
   keep_other_windows_within(display.last_text_row);
-  if (too_small_to_lay_out()) {
-    show_size_notice();
-    return;
-  }
-  output.writes_held = false;
   clear_text_area();
   draw_window();
   redraw_status_rows();

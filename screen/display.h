@@ -20,10 +20,6 @@ struct DisplayState {
 };
 extern DisplayState display;
 
-// The smallest screen the editor lays out; below it a resize shows a notice.
-constexpr uint8_t MIN_LAYOUT_ROWS = 24;
-constexpr uint8_t MIN_LAYOUT_COLUMNS = 80;
-
 // Screen rows below the window.
 inline uint8_t status_row() { return static_cast<uint8_t>(display.last_text_row + 1); }
 inline uint8_t key_bar_row() { return static_cast<uint8_t>(display.last_text_row + 2); }

@@ -21,7 +21,7 @@ void screen_offset(uint8_t row, uint8_t col) {
 }
 
 void put_cell(uint8_t ch, uint8_t attr) {
-  if (output.output_cell < output.cell_count && !output.writes_held) {
+  if (output.output_cell < output.cell_count) {
     uint8_t* cell = output.video + output.output_cell * 2;
     cell[0] = ch;
     cell[1] = attr;
@@ -68,7 +68,7 @@ void clear_text_area() {
   for (uint32_t i = 0; i < cells; ++i) put_char_normal(' ');
 }
 
-void set_cursor(ScreenPos pos) { bios_set_cursor(output.writes_held ? make_pos(0, 0) : pos); }
+void set_cursor(ScreenPos pos) { bios_set_cursor(pos); }
 
 KeyCode read_key() {
   KeyCode key = bios_read_key();

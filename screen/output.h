@@ -9,9 +9,6 @@ struct OutputState {
   // host may move or resize the array while the editor waits.
   uint8_t* video = nullptr;
   uint32_t cell_count = 0;
-  // While the screen is too small to lay out, nothing is written (a
-  // notice stands on it instead).
-  bool writes_held = false;
 };
 extern OutputState output;
 

@@ -13,6 +13,7 @@
 
 #include "platform/dos.h"
 #include "platform/posix/faults.h"
+#include "platform/posix/write_all.h"
 
 namespace {
 
@@ -149,19 +150,10 @@ uint16_t dos_write(int handle, const void* area, uint16_t count, uint16_t* done)
   bool comes_up_short = fault_fires(FAULT_WRITE_SHORT);
   if (fails) return DOS_GENERAL_FAILURE;
   size_t wanted = comes_up_short ? static_cast<size_t>(count) / 2 : count;
-  const uint8_t* at = static_cast<const uint8_t*>(area);
-  size_t total = 0;
-  while (total < wanted) {
-    ssize_t n = write(handle, at + total, wanted - total);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      *done = static_cast<uint16_t>(total);
-      return disk_full(errno) ? DOS_OK : dos_error_for(errno, nullptr);
-    }
-    if (n == 0) break;
-    total += static_cast<size_t>(n);
-  }
-  *done = static_cast<uint16_t>(total);
+  // Writing never waits for a pipe or device that has no room.
+  WriteAllResult w = posix_write_all(handle, area, wanted, -1, 0);
+  *done = static_cast<uint16_t>(w.written);
+  if (w.error != 0 && !disk_full(w.error)) return dos_error_for(w.error, nullptr);
   return DOS_OK;
 }
 

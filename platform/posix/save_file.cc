@@ -16,18 +16,17 @@
 
 #include <errno.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
-#include <time.h>
 #include <unistd.h>
 
 #include "platform/dos.h"
 #include "platform/posix/faults.h"
+#include "platform/posix/write_all.h"
 
 namespace {
 
@@ -40,7 +39,7 @@ constexpr const char BACKUP_EXTENSION[] = ".BAK";
 constexpr const char KEPT_EXTENSION[] = ".kept";
 constexpr int MAX_KEPT_NUMBER = 9;
 // How long a pipe or device may take no bytes before its write fails.
-constexpr int64_t STALL_LIMIT_MS = 1000;
+constexpr int STALL_LIMIT_MS = 1000;
 
 // Which file a name led to when this side made it. A handle on the file is
 // held until the save ends, so that its inode cannot be freed and given to
@@ -202,51 +201,23 @@ bool rename_own(const char* from, const Identity& id, const char* to) {
   return rename(from, to) == 0;
 }
 
-int64_t now_ms() {
-  struct timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-}
-
-// One write of up to count bytes. A pipe or device opened without waiting
-// that has no room is given STALL_LIMIT_MS to take something: a reader
-// that has stopped reading must not hold the editor.
-ssize_t write_some(int fd, const uint8_t* area, size_t count, off_t offset) {
-  int64_t deadline = -1;
-  for (;;) {
-    ssize_t n = offset < 0 ? write(fd, area, count) : pwrite(fd, area, count, offset);
-    if (n >= 0) return n;
-    if (errno == EINTR) continue;
-    if (errno != EAGAIN) return -1;
-    int64_t now = now_ms();
-    if (deadline < 0) deadline = now + STALL_LIMIT_MS;
-    if (now >= deadline) {
-      errno = EAGAIN;
-      return -1;
-    }
-    struct pollfd room = {fd, POLLOUT, 0};
-    poll(&room, 1, static_cast<int>(deadline - now));  // whatever it says, write again
-  }
-}
-
 // Writes all of count bytes at offset (or at the file position when offset
 // is negative). Returns 0, or the errno of the failure (ENOSPC for a write
 // that stopped short). Injected write faults reach only the writes of the
 // new text, not the copies made on the way.
 int write_all(int fd, const uint8_t* area, size_t count, off_t offset, bool new_text) {
-  while (count > 0) {
-    crash_point();
-    if (new_text && fault_fires(FAULT_WRITE_ERROR)) return EIO;
-    size_t chunk = count;
-    bool cut_short = new_text && fault_fires(FAULT_WRITE_SHORT);
-    if (cut_short) chunk /= 2;
-    ssize_t n = write_some(fd, area, chunk, offset);
-    if (n < 0) return errno;
-    if (cut_short || n == 0) return ENOSPC;
-    area += n;
-    count -= static_cast<size_t>(n);
-    if (offset >= 0) offset += n;
-  }
+  if (count == 0) return 0;
+  crash_point();
+  if (new_text && fault_fires(FAULT_WRITE_ERROR)) return EIO;
+  size_t chunk = count;
+  bool cut_short = new_text && fault_fires(FAULT_WRITE_SHORT);
+  if (cut_short) chunk /= 2;
+  // A pipe or device opened without waiting that has no room is given
+  // STALL_LIMIT_MS to take something: a reader that has stopped reading
+  // must not hold the editor.
+  WriteAllResult w = posix_write_all(fd, area, chunk, offset, STALL_LIMIT_MS);
+  if (w.error != 0) return w.error;
+  if (cut_short || w.written < chunk) return ENOSPC;
   return 0;
 }
 

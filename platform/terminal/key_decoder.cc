@@ -5,20 +5,15 @@
 // same as one read whole.
 #include "platform/terminal/key_decoder.h"
 
-#include "platform/terminal/cp437.h"
+#include "platform/key_codes.h"
+#include "platform/utf8.h"
+#include "platform/shared/cp437.h"
 
 namespace {
 
 constexpr uint8_t ESC = 0x1B;
-constexpr KeyCode KEY_ALT_ALONE = 0x4600;
-constexpr KeyCode KEY_CTRL_UP = 0x7800;
-constexpr KeyCode KEY_CTRL_DOWN = 0x7900;
-constexpr KeyCode KEY_ESC = 0x011B;
-constexpr KeyCode KEY_ENTER = 0x1C0D;
 constexpr KeyCode KEY_CTRL_ENTER = 0x1C0A;
-constexpr KeyCode KEY_TAB = 0x0F09;
 constexpr KeyCode KEY_BACK_TAB = 0x0F00;
-constexpr KeyCode KEY_BACKSPACE = 0x0E08;
 constexpr KeyCode KEY_CTRL_BACKSPACE = 0x0E7F;
 constexpr KeyCode KEY_CTRL_H = 0x2308;
 constexpr KeyCode NO_KEY = 0;         // the BIOS reports nothing for this key
@@ -260,38 +255,12 @@ DecodeStep one_event(DecodedKind kind, size_t consumed, int value = 0, int value
 
 // A character typed as UTF-8; invalid bytes are dropped one at a time.
 DecodeStep decode_utf8(const uint8_t* bytes, size_t length, bool final) {
-  uint8_t lead = bytes[0];
-  int need;
-  uint32_t cp;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    need = 1;
-    cp = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    need = 2;
-    cp = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    need = 3;
-    cp = lead & 0x07;
-  } else
-    return swallow(1);
-  for (int i = 1; i <= need; ++i) {
-    if (static_cast<size_t>(i) >= length) return final ? swallow(length) : swallow(0);
-    uint8_t b = bytes[i];
-    // The second byte's range also rules out overlong forms, surrogates
-    // and code points past U+10FFFF.
-    uint8_t lo = 0x80, hi = 0xBF;
-    if (i == 1) {
-      if (lead == 0xE0) lo = 0xA0;
-      if (lead == 0xED) hi = 0x9F;
-      if (lead == 0xF0) lo = 0x90;
-      if (lead == 0xF4) hi = 0x8F;
-    }
-    if (b < lo || b > hi) return swallow(static_cast<size_t>(i));
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  int byte = unicode_to_cp437(cp);
-  if (byte < 0) return one_event(DecodedKind::BEEP, static_cast<size_t>(need + 1));
-  return one_key(static_cast<KeyCode>(byte), static_cast<size_t>(need + 1));
+  Utf8Char c = utf8_decode(bytes, length);
+  if (c.status == Utf8Status::INCOMPLETE) return final ? swallow(length) : swallow(0);
+  if (c.status == Utf8Status::INVALID) return swallow(c.length);
+  int byte = unicode_to_cp437(c.code_point);
+  if (byte < 0) return one_event(DecodedKind::BEEP, c.length);
+  return one_key(static_cast<KeyCode>(byte), c.length);
 }
 
 // ---- Control sequences --------------------------------------------------

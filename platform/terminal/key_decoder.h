@@ -1,6 +1,6 @@
 // Terminal input to BIOS key words: a pure function over bytes, so it can
-// be tested by table and fuzzed. The read loop, the Esc timeout and the
-// key queue live in the terminal host.
+// be tested by table and fuzzed. The Esc timeout and the key queue live
+// in key_input, the read loop in the terminal host.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/terminal/cp437.h"
+#include "platform/shared/cp437.h"
 #include "platform/terminal/decimal.h"
 
 // The terminal is assumed to be in raw mode with output post-processing

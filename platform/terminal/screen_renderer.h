@@ -19,7 +19,7 @@ constexpr size_t RENDER_LARGE_UPDATE = 1024;
 struct TerminalCaps {
   bool colour = true;               // false: reverse, bold and underline only
   bool synchronized_output = false; // mode 2026, as reported by the terminal
-  bool scroll_sequences = true;     // CSI n T (the Linux console has none)
+  bool scroll_sequences = true;     // CSI n S and CSI n T (terminfo indn and rin)
 };
 
 // Where the bytes go: a buffer that is handed to spill when full (so a

@@ -16,6 +16,8 @@ namespace {
 constexpr int MAGIC_LEGACY = 0432;       // 16-bit numbers
 constexpr int MAGIC_EXTENDED = 01036;    // 32-bit numbers
 constexpr int KEY_BACKSPACE_INDEX = 55;  // kbs in the standard string order
+constexpr int SCROLL_UP_INDEX = 109;     // indn: scroll forward n lines
+constexpr int SCROLL_DOWN_INDEX = 113;   // rin: scroll back n lines
 constexpr int COLOURS_INDEX = 13;        // colors in the standard number order
 constexpr size_t HEADER = 12;
 constexpr size_t MAX_ENTRY = 32768;      // the largest entry the format allows
@@ -144,13 +146,26 @@ bool load_entry(const char* term) {
   return find_entry(term);
 }
 
+// The string capability at index in the standard order, and the bytes
+// left in the table from it; null when absent or cancelled.
+const uint8_t* string_at(const Layout& entry, int index, size_t* room) {
+  if (entry.strings <= index) return nullptr;
+  int offset = read_short(entry.data + entry.strings_at + static_cast<size_t>(index) * 2);
+  if (offset < 0 || offset >= entry.table) return nullptr;
+  *room = static_cast<size_t>(entry.table - offset);
+  return entry.data + entry.table_at + offset;
+}
+
 bool backspace_is_ctrl_h(const Layout& entry) {
-  if (entry.strings <= KEY_BACKSPACE_INDEX) return false;
-  int offset = read_short(entry.data + entry.strings_at + KEY_BACKSPACE_INDEX * 2);
-  if (offset < 0 || offset >= entry.table) return false;  // absent or cancelled
-  const uint8_t* kbs = entry.data + entry.table_at + offset;
-  size_t room = static_cast<size_t>(entry.table - offset);
-  return room >= 2 && kbs[0] == 0x08 && kbs[1] == 0;
+  size_t room = 0;
+  const uint8_t* kbs = string_at(entry, KEY_BACKSPACE_INDEX, &room);
+  return kbs && room >= 2 && kbs[0] == 0x08 && kbs[1] == 0;
+}
+
+bool has_string(const Layout& entry, int index) {
+  size_t room = 0;
+  const uint8_t* text = string_at(entry, index, &room);
+  return text && room >= 1 && text[0] != 0;
 }
 
 int colours(const Layout& entry) {
@@ -172,7 +187,8 @@ int colours(const Layout& entry) {
 TerminfoFacts parse_terminfo(const uint8_t* bytes, size_t size) {
   Layout entry;
   if (!parse_layout(bytes, size, entry)) return {};
-  return {true, backspace_is_ctrl_h(entry), colours(entry)};
+  return {true, backspace_is_ctrl_h(entry), colours(entry),
+          has_string(entry, SCROLL_UP_INDEX) && has_string(entry, SCROLL_DOWN_INDEX)};
 }
 
 TerminfoFacts read_terminfo(const char* term) {

@@ -8,6 +8,7 @@ struct TerminfoFacts {
   bool found = false;                // a readable entry exists
   bool backspace_is_ctrl_h = false;  // kbs is ^H
   int colours = 0;                   // the colors number
+  bool scroll_sequences = false;     // indn and rin: scrolls of n lines (CSI n S, CSI n T)
 };
 
 // What an entry's bytes (a compiled file's whole content) say; found is

@@ -16,6 +16,9 @@
 #include "platform/bios.h"
 #include "platform/dos.h"
 #include "platform/entry.h"
+#include "platform/shared/paste.h"
+#include "platform/shared/small_screen.h"
+#include "platform/shared/teletype.h"
 
 namespace {
 
@@ -30,8 +33,11 @@ struct HostState {
   VirtualConfig config;
   size_t next_key = 0;
   size_t resizes_taken = 0;
-  int rows = 25;
+  size_t resizes_early = 0;  // script entries before this: their resize was taken while keys were held
+  int rows = 25;  // the size the editor lays out: the terminal's, once it reads KEY_RESIZE
   int columns = 80;
+  int terminal_rows = 25;  // the size the screen has
+  int terminal_columns = 80;
   ScreenPos cursor = 0;
   uint16_t ticks = 0;
   bool hook_installed = false;
@@ -72,6 +78,22 @@ void resize_screen(int rows, int columns) {
   host.columns = columns;
 }
 
+// The host's rule: below the smallest layout the screen shows a notice and
+// keys are held back (unless the run lets any size count as usable).
+bool too_small() {
+  return !host.config.any_size && screen_too_small(host.terminal_rows, host.terminal_columns);
+}
+
+// The screen's next size from the list; past its end the size stays.
+void take_next_size() {
+  if (host.resizes_taken < host.config.resize_to.size()) {
+    auto [rows, columns] = host.config.resize_to[host.resizes_taken];
+    host.terminal_rows = clamp_size(rows);
+    host.terminal_columns = clamp_size(columns);
+  }
+  ++host.resizes_taken;
+}
+
 [[noreturn]] void end_run() {
   if (!host.run_thread_known || !pthread_equal(pthread_self(), host.run_thread)) {
     std::fputs("virtual host: the run ended outside a run thread\n", stderr);
@@ -89,28 +111,34 @@ void drop_unreported_keys() {
   }
 }
 
-void keep_pasted(uint8_t byte) {
-  if (host.paste.size() < MAX_PASTE_LENGTH)
-    host.paste.push_back(byte);
-  else
-    host.paste_too_long = true;
+// While the screen is too small, keys typed meanwhile wait, in order, for
+// the screen to grow: the script's resizes are taken ahead of them (each
+// still gives its KEY_RESIZE in its place); a hang-up is acted on at once.
+// Keys that run out first are never read.
+void hold_while_small() {
+  size_t at = std::max(host.next_key, host.resizes_early);
+  while (too_small()) {
+    while (at < host.config.keys.size() && host.config.keys[at].kind != ScriptKey::RESIZE) {
+      if (host.config.keys[at].kind == ScriptKey::HANG_UP) virtual_host_hang_up();
+      ++at;
+    }
+    if (at >= host.config.keys.size()) end_run();
+    take_next_size();
+    host.resizes_early = ++at;
+  }
 }
 
-// Line ends of pasted text become CR LF, as every line break in the text
-// is; as the terminal host does, no more than MAX_PASTE_LENGTH is kept.
+// The text is collected as the terminal host collects a paste (UTF-8 to
+// CP437, line ends as CR LF, no more than MAX_PASTE_LENGTH kept), then
+// held in a copy of exactly the kept length, so a read past it is caught.
 void take_paste(const std::string& text) {
-  host.paste.clear();
-  host.paste_too_long = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\r' || c == '\n') {
-      keep_pasted(0x0D);
-      keep_pasted(0x0A);
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    } else {
-      keep_pasted(static_cast<uint8_t>(c));
-    }
-  }
+  static uint8_t collected[MAX_PASTE_LENGTH];
+  PasteCollector paste;
+  paste_begin(paste, collected, MAX_PASTE_LENGTH);
+  paste_take(paste, reinterpret_cast<const uint8_t*>(text.data()), text.size());
+  paste_end(paste);
+  host.paste_too_long = paste.length > MAX_PASTE_LENGTH;
+  host.paste.assign(collected, collected + (host.paste_too_long ? MAX_PASTE_LENGTH : paste.length));
   host.paste.shrink_to_fit();
 }
 
@@ -137,32 +165,6 @@ std::vector<std::pair<std::string, std::string>> read_environment() {
   return env;
 }
 
-// DOS's print-string service writes at the cursor like a teletype.
-void teletype(uint8_t c) {
-  int row = pos_row(host.cursor), col = pos_col(host.cursor);
-  switch (c) {
-    case 0x0D: col = 0; break;
-    case 0x0A: ++row; break;
-    case 0x08: if (col > 0) --col; break;
-    case 0x07: ++host.outcome.beeps; break;
-    default:
-      if (row < host.rows && col < host.columns) video[(row * host.columns + col) * 2] = c;
-      if (++col >= host.columns) {
-        col = 0;
-        ++row;
-      }
-  }
-  if (row >= host.rows) {
-    std::memmove(video, video + host.columns * 2, static_cast<size_t>((host.rows - 1) * host.columns * 2));
-    for (int i = 0; i < host.columns; ++i) {
-      video[((host.rows - 1) * host.columns + i) * 2] = BLANK;
-      video[((host.rows - 1) * host.columns + i) * 2 + 1] = PLAIN_ATTRIBUTE;
-    }
-    row = host.rows - 1;
-  }
-  host.cursor = make_pos(static_cast<uint8_t>(row), static_cast<uint8_t>(col));
-}
-
 }  // namespace
 
 // ---- The test side ----
@@ -170,8 +172,8 @@ void teletype(uint8_t c) {
 void virtual_host_begin(const VirtualConfig& config) {
   host = HostState{};
   host.config = config;
-  host.rows = clamp_size(config.rows);
-  host.columns = clamp_size(config.columns);
+  host.rows = host.terminal_rows = clamp_size(config.rows);
+  host.columns = host.terminal_columns = clamp_size(config.columns);
   host.refuse_rows = config.refuse_rows;
   build_environment(config.env);
   blank_screen();
@@ -185,16 +187,27 @@ void virtual_host_begin(const VirtualConfig& config) {
 
 VirtualOutcome virtual_host_outcome() {
   VirtualOutcome outcome = host.outcome;
-  outcome.rows = host.rows;
-  outcome.columns = host.columns;
+  outcome.rows = host.terminal_rows;
+  outcome.columns = host.terminal_columns;
   outcome.cursor = host.cursor;
   outcome.keyboard_hook_installed = host.hook_installed;
   outcome.env = read_environment();
   return outcome;
 }
 
+// What the screen shows: video memory clipped to the screen (the two
+// sizes differ only until the editor takes a resize), or the notice.
 std::vector<uint8_t> virtual_host_cells() {
-  return std::vector<uint8_t>(video, video + host.rows * host.columns * 2);
+  int rows = host.terminal_rows, columns = host.terminal_columns;
+  std::vector<uint8_t> cells(static_cast<size_t>(rows * columns * 2));
+  compose_size_notice(cells.data(), rows, columns);
+  if (too_small()) return cells;
+  for (size_t i = 0; i < cells.size(); i += 2) cells[i] = BLANK;
+  for (int r = 0; r < std::min(rows, host.rows); ++r) {
+    std::memcpy(&cells[static_cast<size_t>(r * columns * 2)], &video[r * host.columns * 2],
+                static_cast<size_t>(std::min(columns, host.columns) * 2));
+  }
+  return cells;
 }
 
 [[noreturn]] void virtual_host_hang_up() {
@@ -221,7 +234,7 @@ uint8_t bios_screen_rows() { return static_cast<uint8_t>(host.rows); }
 uint8_t bios_screen_columns() { return static_cast<uint8_t>(host.columns); }
 
 uint8_t bios_video_mode() {
-  if (!host.config.any_size && (host.rows < 24 || host.columns < 80)) return VIDEO_MODE_UNSUPPORTED;
+  if (too_small()) return VIDEO_MODE_UNSUPPORTED;
   return host.config.colour ? VIDEO_MODE_COLOUR : VIDEO_MODE_MONO;
 }
 
@@ -232,17 +245,16 @@ void bios_set_cursor(ScreenPos pos) { host.cursor = pos; }
 KeyCode bios_read_key() {
   if (host.config.at_key_read) host.config.at_key_read();
   drop_unreported_keys();
+  hold_while_small();
   if (host.next_key >= host.config.keys.size()) end_run();
+  bool size_taken = host.next_key < host.resizes_early;
   const ScriptKey& key = host.config.keys[host.next_key++];
   switch (key.kind) {
-    case ScriptKey::RESIZE: {
-      if (host.resizes_taken < host.config.resize_to.size()) {
-        auto [rows, columns] = host.config.resize_to[host.resizes_taken];
-        resize_screen(rows, columns);
-      }
-      ++host.resizes_taken;
+    case ScriptKey::RESIZE:
+      if (!size_taken) take_next_size();
+      // The editor lays out at the screen's size from here on.
+      resize_screen(host.terminal_rows, host.terminal_columns);
       return KEY_RESIZE;
-    }
     case ScriptKey::PASTE:
       take_paste(key.text);
       return KEY_PASTE;
@@ -256,7 +268,7 @@ KeyCode bios_read_key() {
 }
 
 bool bios_key_waiting() {
-  if (!host.config.type_ahead) return false;
+  if (!host.config.type_ahead || too_small()) return false;
   drop_unreported_keys();
   return host.next_key < host.config.keys.size();
 }
@@ -277,6 +289,7 @@ void bios_install_keyboard_hook(bool on) { host.hook_installed = on; }
 
 bool bios_request_rows(uint8_t rows) {
   if (host.refuse_rows || rows == 0) return false;
+  host.terminal_rows = clamp_size(rows);
   resize_screen(rows, host.columns);
   return true;
 }
@@ -309,7 +322,9 @@ char* dos_environment_value(const char* name) {
 
 void dos_print_string(const char* text) {
   host.outcome.printed += text;
-  for (const char* c = text; *c; ++c) teletype(static_cast<uint8_t>(*c));
+  TeletypeScreen screen = {video, host.rows, host.columns};
+  for (const char* c = text; *c; ++c)
+    if (teletype(screen, host.cursor, static_cast<uint8_t>(*c))) ++host.outcome.beeps;
 }
 
 void dos_print_stdout(const char* text) { host.outcome.out += text; }

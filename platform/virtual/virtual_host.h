@@ -31,7 +31,9 @@ struct VirtualConfig {
   std::vector<ScriptKey> keys;
   int rows = 25;
   int columns = 80;
-  bool any_size = false;  // a screen below 80 x 24 still counts as usable
+  // A screen below 80 x 24 still counts as usable: no "too small" notice,
+  // no keys held back.
+  bool any_size = false;
   bool keyboard_hook = true;
   bool colour = true;
   uint8_t cursor_attribute = 0x07;
@@ -52,7 +54,7 @@ struct VirtualOutcome {
   int exit_code = -1;
   int beeps = 0;
   int ticks_waited = 0;  // bios_wait_tick calls
-  int rows = 0;
+  int rows = 0;  // the screen's size (the editor lays out at it once it reads KEY_RESIZE)
   int columns = 0;
   ScreenPos cursor = 0;
   bool keyboard_hook_installed = false;
@@ -71,7 +73,8 @@ void virtual_host_begin(const VirtualConfig& config);
 [[noreturn]] void virtual_host_run();
 // What the run left; valid once the run thread has ended.
 VirtualOutcome virtual_host_outcome();
-// The cells of the current screen: rows x columns, character then attribute.
+// What the screen shows: rows x columns cells, character then attribute.
+// Video memory, or below 80 x 24 the host's "too small" notice.
 std::vector<uint8_t> virtual_host_cells();
 
 // During a run, on the run thread (from at_key_read): simulate a hang-up

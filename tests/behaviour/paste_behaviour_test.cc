@@ -28,6 +28,8 @@ INSTANTIATE_TEST_SUITE_P(
         // The window is laid as Paste lays it: the cursor's line kept
         // within rows 2 .. last_text_row - 2.
         PasteCase{"EveryLineEndArrivesAsCrLf", "", {"/D"}, "<Paste:a\rb\nc\r\nd>", "a\r\nb\r\nc\r\nd", 2, 1},
+        // The terminal pastes UTF-8: a character CP437 lacks arrives as '?'.
+        PasteCase{"UnicodeArrivesAsCp437", "", {}, "<Paste:\xc3\xa9t\xc3\xa9 \xe2\x82\xac" "5>", "\x82t\x82 ?5", 0, 6},
         PasteCase{"NoWordWrap", "", {"/W10"}, "<Paste:hello world foo bar>", "hello world foo bar", 0, 19},
         PasteCase{"OverstrikeInsertsToo", "abc", {}, "<Ins><Paste:XY>", "XYabc", 0, 2},
         PasteCase{"TwoPastesFollowEachOther", "", {}, "<Paste:ab><Paste:cd>", "abcd", 0, 4},

@@ -207,6 +207,13 @@ void run_stream(const Stream& s, uint32_t seed) {
     static const std::pair<int, int> sizes[] = {{1, 1},   {2, 40},  {24, 80}, {10, 3},  {50, 132},
                                                 {25, 80}, {3, 200}, {255, 255}, {23, 80}, {40, 79}};
     for (int i = 0; i < s.keys; ++i) spec.resize_to.push_back(sizes[random() % std::size(sizes)]);
+    // Keys typed while the screen is too small wait for it to grow: it
+    // ends large, so that every key is read.
+    size_t resizes = 0;
+    for (const std::string& k : keys) resizes += k == "<Resize>";
+    spec.resize_to.resize(std::min(resizes, spec.resize_to.size()));
+    spec.resize_to.push_back({25, 80});
+    spec.keys += "<Resize>";
   }
   spec.keyboard_hook = s.hook;
   spec.type_ahead = s.type_ahead;

@@ -152,6 +152,7 @@ TEST(ScreenResize, BelowTheSmallestLayoutOnlyANoticeIsShown) {
   ASSERT_EQ(r.rows, 12);
   EXPECT_EQ(r.row_text(0).substr(0, 15), " The screen is ") << r.grid();
   for (int row = 1; row < 12; ++row) EXPECT_EQ(r.row_text(row), padded("", 40)) << r.grid();
+  EXPECT_EQ(r.keys_left, 5) << "the keys typed meanwhile wait for the screen to grow";
 }
 
 TEST(ScreenResize, TinySizesAreSurvivedAndTheLayoutComesBack) {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/terminal/paste.h"
+#include "platform/shared/paste.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/bios.h"
+#include "platform/key_codes.h"
 #include "platform/posix/dos_files.h"
 #include "platform/virtual/virtual_host.h"
 #include "tests/harness/script.h"
@@ -52,11 +52,11 @@ KeyCode word(uint8_t scan, uint8_t ch) { return static_cast<KeyCode>((scan << 8)
 KeyCode byte_key(uint8_t c) {
   switch (c) {
     case 0x00: return 0x0300;  // Ctrl-@
-    case 0x08: return 0x0E08;  // the Backspace key
-    case 0x09: return 0x0F09;
+    case 0x08: return KEY_BACKSPACE;  // the Backspace key
+    case 0x09: return KEY_TAB;
     case 0x0A:
-    case 0x0D: return 0x1C0D;  // Enter
-    case 0x1B: return 0x011B;
+    case 0x0D: return KEY_ENTER;  // Enter
+    case 0x1B: return KEY_ESC;
     case 0x1C: return 0x2B1C;
     case 0x1D: return 0x1B1D;
     case 0x1E: return 0x071E;
@@ -75,8 +75,8 @@ struct NamedKey {
 
 // Keys by name; Shift leaves the cursor keys as they are.
 const NamedKey named_keys[] = {
-    {"Enter", 0x1C0D, 0x1C0D, 0x1C0A}, {"Esc", 0x011B, 0x011B, 0x011B},
-    {"Tab", 0x0F09, 0x0F00, 0},        {"BS", 0x0E08, 0x0E08, 0x0E7F},
+    {"Enter", KEY_ENTER, KEY_ENTER, 0x1C0A}, {"Esc", KEY_ESC, KEY_ESC, KEY_ESC},
+    {"Tab", KEY_TAB, 0x0F00, 0},       {"BS", KEY_BACKSPACE, KEY_BACKSPACE, 0x0E7F},
     {"Space", 0x3920, 0x3920, 0x3920}, {"Del", 0x5300, 0x5300, 0},
     {"Ins", 0x5200, 0x5200, 0},        {"Home", 0x4700, 0x4700, 0x7700},
     {"End", 0x4F00, 0x4F00, 0x7500},   {"PgUp", 0x4900, 0x4900, 0x8400},
@@ -139,7 +139,7 @@ bool alt_character(uint8_t c, KeyCode* key) {
 // One name between angle brackets; false when it names no key.
 bool named_key(const std::string& name, ScriptKey* out) {
   *out = ScriptKey{};
-  if (same_name(name, "Alt")) return out->kind = ScriptKey::HOOK_ONLY, out->key = 0x4600, true;
+  if (same_name(name, "Alt")) return out->kind = ScriptKey::HOOK_ONLY, out->key = KEY_ALT_ALONE, true;
   if (same_name(name, "Resize")) return out->kind = ScriptKey::RESIZE, out->key = KEY_RESIZE, true;
   if (same_name(name, "HangUp")) return out->kind = ScriptKey::HANG_UP, true;
   if (name.size() == 6 && (name[0] == '0') && (name[1] == 'x' || name[1] == 'X')) {
@@ -162,7 +162,7 @@ bool named_key(const std::string& name, ScriptKey* out) {
   }
   if (modifier == 'C' && (same_name(base, "Up") || same_name(base, "Down"))) {
     out->kind = ScriptKey::HOOK_ONLY;
-    out->key = same_name(base, "Up") ? 0x7800 : 0x7900;
+    out->key = same_name(base, "Up") ? KEY_CTRL_UP : KEY_CTRL_DOWN;
     return true;
   }
   for (const NamedKey& k : named_keys) {

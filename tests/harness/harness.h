@@ -15,7 +15,10 @@
 // always give 7800h and 7900h; <HangUp> hangs the terminal up there (the
 // emergency handler runs, then the terminate handler). In <Paste:text>
 // the text runs to the first '>', with <lt> and <gt> standing for < and >;
-// its bytes are taken as CP437. An unknown name fails the test.
+// it is UTF-8, as a terminal pastes it, and reaches the editor as the
+// terminal host hands a paste on (CP437, '?' for a character the set
+// lacks, line ends as CR LF, at most MAX_PASTE_LENGTH bytes kept). An
+// unknown name fails the test.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -39,7 +42,9 @@ struct RunSpec {
   // Screen sizes taken after the nth <Resize> of the script.
   std::vector<std::pair<int, int>> resize_to;
 
-  bool any_size = false;      // a screen below 80 x 24 still counts as usable
+  // A screen below 80 x 24 still counts as usable: no "too small" notice,
+  // no keys held back.
+  bool any_size = false;
   bool type_ahead = true;     // false: no key ever counts as waiting (a slow typist)
   bool rows_refused = false;  // the display refuses "Rows"
   // Faults armed once the files are written: point and nth call.

@@ -165,6 +165,24 @@ TEST_F(Terminfo, SystemEntriesGiveTheirColours) {
   if (checked == 0) GTEST_SKIP() << "no terminfo entries installed";
 }
 
+// The scroll sequences (indn and rin, CSI n S and CSI n T) are used only
+// where the entry has them: the Linux console and kitty's entry do not.
+TEST_F(Terminfo, SystemEntriesSayWhetherTheyScrollByN) {
+  struct Case {
+    const char* term;
+    bool scroll_sequences;
+  };
+  const Case cases[] = {{"xterm", true}, {"xterm-256color", true}, {"screen", true}, {"tmux-256color", true},
+                        {"rxvt-unicode", true}, {"linux", false}, {"vt220", false}, {"xterm-kitty", false}};
+  int checked = 0;
+  for (const Case& c : cases) {
+    if (!system_has(c.term)) continue;
+    EXPECT_EQ(read_terminfo(c.term).scroll_sequences, c.scroll_sequences) << c.term;
+    ++checked;
+  }
+  if (checked == 0) GTEST_SKIP() << "no terminfo entries installed";
+}
+
 TEST_F(Terminfo, NamesThatAreNoEntry) {
   for (const char* term : {"", "no-such-terminal", "../v/vt220", "v/vt220", ".vt220"}) {
     EXPECT_FALSE(terminfo_backspace_is_ctrl_h(term)) << term;

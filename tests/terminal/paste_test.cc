@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal/paste.h"
+#include "platform/shared/paste.h"
 
 namespace {
 
@@ -44,8 +44,11 @@ TEST(Paste, TextLineEndsAndCharacters) {
       {"CP437 letters", "\xc3\xa9\xc3\xbc\xce\xb1\x1b[201~", "\x82\x81\xe0"},
       {"box drawing", "\xe2\x94\x80\xe2\x95\x90\x1b[201~", "\xc4\xcd"},
       {"no CP437 byte", "\xe2\x82\xac\xf0\x9f\x98\x80x\x1b[201~", "??x"},
-      {"invalid UTF-8", "\xff\x80\xc3(\xed\xa0\x80\x1b[201~", "\x3f\x3f\x3f(\x3f"},
-      {"overlong form", "\xc0\xaf\xe0\x80\xaf\x1b[201~", "???"},
+      // Each ill-formed part, cut at its first wrong byte, is one '?'.
+      {"invalid UTF-8", "\xff\x80\xc3(\xed\xa0\x80\x1b[201~", "\x3f\x3f\x3f(\x3f\x3f\x3f"},
+      {"overlong form", "\xc0\xaf\xe0\x80\xaf\x1b[201~", "?????"},
+      {"past U+10FFFF", "\xf4\x90\x80\x80\x1b[201~", "????"},
+      {"cut short by the end", "a\xe2\x94\x1b[201~", "a?"},
       {"a false start of the marker", "\x1b[20x\x1b[2\x1b[201~", "\x1b[20x\x1b[2"},
       {"tab and escape kept as bytes", "\t\x1b\x1b[201~", "\t\x1b"},
       {"the glyph of byte 0Dh is no line end", "a\xe2\x99\xaa\nb\x1b[201~", "a?\r\nb"},

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/shared/cp437.h"
 #include "platform/terminal/screen_renderer.h"
 #include "tests/terminal/emulator.h"
 

@@ -24,6 +24,7 @@
 
 #include "platform/bios.h"
 #include "platform/dos.h"
+#include "platform/key_codes.h"
 
 namespace {
 
@@ -338,7 +339,7 @@ void echo_keys() {
       }
       report("paste %s", shown.c_str());
     }
-    if (key == 0x011B) return;
+    if (key == KEY_ESC) return;
   }
 }
 
@@ -565,7 +566,7 @@ TEST(TerminalHost, OverLongSequencesAreDroppedToTheirEnd) {
     start_and_report();
     std::string keys;
     int count = 0;
-    for (KeyCode key = 0; key != 0x011B;) {
+    for (KeyCode key = 0; key != KEY_ESC;) {
       key = bios_read_key();
       char word[8];
       std::snprintf(word, sizeof word, " %04X", key);

@@ -172,7 +172,7 @@ TEST_F(VirtualHost, ResizeKeepsTheTopLeftCellsAndDeliversTheResizeKey) {
   EXPECT_EQ(bios_screen_rows(), 10);
 }
 
-TEST_F(VirtualHost, PasteLineEndsAllBecomeCrLf) {
+TEST_F(VirtualHost, PasteBecomesCp437WithCrLfLineEnds) {
   struct Case {
     std::string text, pasted;
   } cases[] = {
@@ -181,7 +181,7 @@ TEST_F(VirtualHost, PasteLineEndsAllBecomeCrLf) {
       {"a\nb", "a\r\nb"},
       {"a\r\nb", "a\r\nb"},
       {"\n\r\r\n", "\r\n\r\n\r\n"},
-      {"\x82\xff", "\x82\xff"},
+      {"\xc3\xa9\xe2\x82\xac\xff", "\x82??"},  // UTF-8 to CP437, '?' where it has none
       {"", ""},
   };
   for (const Case& c : cases) {

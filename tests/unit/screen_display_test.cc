@@ -48,7 +48,12 @@ class DisplayTest : public ::testing::Test {
   }
   // The host's screen takes a new size, as the terminal does when the
   // user resizes it; the editor has not looked yet.
-  void resize_host(int rows, int columns) { virtual_host_begin(config_for(rows, columns)); }
+  // Below the smallest layout the host shows its notice instead.
+  void resize_host(int rows, int columns) {
+    VirtualConfig config = config_for(rows, columns);
+    config.any_size = false;
+    virtual_host_begin(config);
+  }
 
   void load(const std::string& text) {
     std::memcpy(block_.data(), text.data(), text.size());
@@ -256,7 +261,7 @@ TEST_F(DisplayTest, WithoutAMessageTheIdleStatusRowComesBack) {
   EXPECT_EQ(status.message_shown, 0);
 }
 
-TEST_F(DisplayTest, BelowTheSmallestLayoutANoticeStandsAloneUntilTheScreenGrows) {
+TEST_F(DisplayTest, BelowTheSmallestLayoutTheHostsNoticeStandsAloneUntilTheScreenGrows) {
   std::string text = numbered_lines(50);
   load(text);
   edit.cursor_offset = start_of_line(text, 20);
@@ -265,7 +270,9 @@ TEST_F(DisplayTest, BelowTheSmallestLayoutANoticeStandsAloneUntilTheScreenGrows)
   adopt_screen_size();
   EXPECT_EQ(row_text(0).substr(0, 22), " The screen is too sma");
   EXPECT_LE(cursor_row(), display.last_text_row);
-  // Editing goes on meanwhile, but draws nothing over the notice.
+  // The editor lays out at the small size meanwhile; the screen shows
+  // only the notice.
+  EXPECT_EQ(bios_video_memory()[(18 * 60 + 1) * 2], 'B') << "the status row, laid out at 20 rows";
   draw_window();
   show_status_line();
   show_message(" Hidden.");
@@ -283,10 +290,10 @@ TEST_F(DisplayTest, RowsThatMakeTheScreenLargeEnoughEndTheNotice) {
   load(numbered_lines(50));
   resize_host(20, 80);
   adopt_screen_size();
-  ASSERT_TRUE(output.writes_held);
+  ASSERT_EQ(row_text(0).substr(0, 22), " The screen is too sma");
   rows_command();
   EXPECT_EQ(bios_screen_rows(), 40);
-  EXPECT_FALSE(output.writes_held);
+  EXPECT_EQ(row_text(0), "line 0");
   EXPECT_EQ(row_text(38).substr(0, 9), " Buffer: ");
   EXPECT_EQ(window_draw.redraw_request, REDRAW_WINDOW);
 }

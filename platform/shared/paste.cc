@@ -1,6 +1,7 @@
-#include "platform/terminal/paste.h"
+#include "platform/shared/paste.h"
 
-#include "platform/terminal/cp437.h"
+#include "platform/shared/cp437.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -42,32 +43,28 @@ void drop_partial(PasteCollector& p) {
   store_character(p, '?');
 }
 
+// Each ill-formed part of the UTF-8 (cut at its first wrong byte) is one
+// character the set lacks.
 void decode(PasteCollector& p, uint8_t byte) {
-  if (byte >= 0x80 && byte < 0xC0) {
-    if (p.continuation_left == 0) {
-      store_character(p, '?');
+  if (p.continuation_left > 0) {
+    int index = p.continuation_seen + 1;
+    if (utf8_continues(p.lead, index, byte)) {
+      p.code_point = (p.code_point << 6) | (byte & 0x3Fu);
+      p.continuation_seen = index;
+      if (--p.continuation_left == 0) store_character(p, p.code_point);
       return;
     }
-    p.code_point = (p.code_point << 6) | (byte & 0x3F);
-    if (--p.continuation_left == 0) {
-      bool valid = p.code_point >= p.minimum && p.code_point <= 0x10FFFF &&
-                   !(p.code_point >= 0xD800 && p.code_point <= 0xDFFF);
-      store_character(p, valid ? p.code_point : '?');
-    }
+    drop_partial(p);  // and the byte starts afresh
+  }
+  Utf8Lead lead = utf8_lead(byte);
+  if (lead.continuation <= 0) {
+    store_character(p, lead.continuation == 0 ? byte : '?');
     return;
   }
-  drop_partial(p);
-  if (byte < 0x80) {
-    store_character(p, byte);
-  } else if (byte >= 0xC2 && byte < 0xE0) {
-    p.code_point = byte & 0x1F, p.continuation_left = 1, p.minimum = 0x80;
-  } else if (byte >= 0xE0 && byte < 0xF0) {
-    p.code_point = byte & 0x0F, p.continuation_left = 2, p.minimum = 0x800;
-  } else if (byte >= 0xF0 && byte < 0xF5) {
-    p.code_point = byte & 0x07, p.continuation_left = 3, p.minimum = 0x10000;
-  } else {
-    store_character(p, '?');
-  }
+  p.lead = byte;
+  p.code_point = lead.bits;
+  p.continuation_left = lead.continuation;
+  p.continuation_seen = 0;
 }
 
 }  // namespace

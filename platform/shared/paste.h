@@ -14,7 +14,8 @@ struct PasteCollector {
   // Decoding state between pieces.
   uint32_t code_point = 0;
   int continuation_left = 0;  // UTF-8 bytes still expected
-  uint32_t minimum = 0;       // smallest code point the sequence may encode
+  int continuation_seen = 0;  // of the character being decoded
+  uint8_t lead = 0;           // its first byte
   bool after_cr = false;
   int marker_matched = 0;     // bytes of ESC [ 201 ~ seen so far
 };
