@@ -27,6 +27,7 @@ struct LiveBlock {
 };
 LiveBlock live_blocks[MAX_TRACKED_BLOCKS] = {};
 bool blocks_for_run = false;
+bool (*ending_signal_came)() = nullptr;
 bool live_handles[MAX_TRACKED_HANDLES] = {};
 
 void track_handle(int fd, bool open) {
@@ -131,7 +132,8 @@ uint16_t dos_read(int handle, void* area, uint16_t count, uint16_t* done) {
   while (total < count) {
     ssize_t n = read(handle, at + total, count - total);
     if (n < 0) {
-      if (errno == EINTR) continue;
+      bool give_way = errno == EINTR && ending_signal_came != nullptr && ending_signal_came();
+      if (errno == EINTR && !give_way) continue;
       if (errno == EAGAIN) break;
       *done = static_cast<uint16_t>(total);
       return dos_error_for(errno, nullptr);
@@ -142,6 +144,8 @@ uint16_t dos_read(int handle, void* area, uint16_t count, uint16_t* done) {
   *done = static_cast<uint16_t>(total);
   return DOS_OK;
 }
+
+void dos_files_give_way_when(bool (*ending)()) { ending_signal_came = ending; }
 
 uint16_t dos_write(int handle, const void* area, uint16_t count, uint16_t* done) {
   *done = 0;

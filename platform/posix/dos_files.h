@@ -4,6 +4,10 @@
 // run clean.
 #pragma once
 
+// A read that waits (a pipe read to its end) gives way to an ending
+// signal: the host says here whether one has come. Such a read fails.
+void dos_files_give_way_when(bool (*ending)());
+
 // 64 KB blocks handed out and not yet freed.
 int dos_blocks_in_use();
 // Blocks handed out from now on belong to a test run (on) or not (off).

@@ -8,6 +8,7 @@
 
 #include "platform/dos.h"
 #include "platform/terminal/terminal.h"
+#include "platform/terminal/tty.h"
 
 namespace {
 
@@ -97,6 +98,9 @@ void host_write_kept_output() {
 }
 
 [[noreturn]] void dos_terminate(int return_code) {
+  // An ending signal that came meanwhile (one that cut a wait short, and
+  // so this way out) ends the program as that signal does.
+  if (int sig = tty_end_signal(); sig != 0) tty_end_for_signal(sig);
   host_run_terminate_handler();
   terminal_shutdown();
   host_write_kept_output();

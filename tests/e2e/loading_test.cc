@@ -1,8 +1,16 @@
 // Loading the first file: the size limit, missing files and directories,
 // named pipes, and files full of escape sequences that must reach the
 // terminal only as glyphs.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <thread>
 
 #include "tests/e2e/e2e.h"
 
@@ -104,6 +112,33 @@ TEST(Loading, AMissingDirectoryIsAnInvalidName) {
   TempDir dir;
   PtyTerminal t(open_file(dir, "no-such-dir/new.txt"));
   expect_refused_with(t, " The filename given was invalid.");
+}
+
+// What the process waits in, as the kernel names it ("" when unknown).
+std::string waiting_in(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/wchan");
+  std::string what;
+  std::getline(in, what);
+  return what;
+}
+
+// A pipe whose writer never writes nor closes holds the editor in its read
+// before the first screen: a termination still ends it, as that signal.
+TEST(Loading, AnEndingSignalEndsTheWaitForAPipe) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo(dir.file("p").c_str(), 0600), 0);
+  int writer = open(dir.file("p").c_str(), O_RDWR | O_CLOEXEC);  // a writer that stays silent
+  ASSERT_GE(writer, 0);
+  PtyTerminal t(open_file(dir, "p"));
+  for (int tries = 0; tries < 500 && waiting_in(t.pid()).find("pipe_read") == std::string::npos; ++tries) {
+    t.wait_until([] { return false; }, 10);
+  }
+  ASSERT_NE(waiting_in(t.pid()).find("pipe_read"), std::string::npos) << waiting_in(t.pid());
+  kill(t.pid(), SIGTERM);
+  int status = -1;
+  ASSERT_TRUE(t.wait_for_exit(&status)) << "still waiting in " << waiting_in(t.pid());
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+  close(writer);
 }
 
 struct PipeCase {
