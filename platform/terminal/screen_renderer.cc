@@ -207,7 +207,7 @@ void set_pen(Emitter& e, uint8_t attr) {
 void put_cell(Emitter& e, uint16_t key) {
   set_pen(e, static_cast<uint8_t>(key >> 8));
   const GlyphTable& g = glyphs();
-  uint8_t ch = key & 0xFF;
+  uint8_t ch = static_cast<uint8_t>(key & 0xFF);
   e.put(g.bytes[ch], g.length[ch]);
   if (e.at.col < e.columns) ++e.at.col;  // at the right edge a wrap is pending
 }

@@ -152,7 +152,8 @@ void tty_install_signal_handlers() {
   action.sa_flags = 0;
   for (int sig : STOP_SIGNALS) sigaction(sig, &action, nullptr);
   action.sa_handler = on_crash;
-  action.sa_flags = SA_RESETHAND | SA_ONSTACK | SA_NODEFER;
+  // glibc gives these flags as unsigned constants; sa_flags is an int.
+  action.sa_flags = static_cast<int>(SA_RESETHAND | SA_ONSTACK | SA_NODEFER);
   for (int sig : CRASH_SIGNALS) sigaction(sig, &action, nullptr);
 }
 
