@@ -7,7 +7,7 @@
 #include "commands/exit_commands.h"
 #include "commands/go_to_line.h"
 #include "commands/pending_commands.h"
+#include "commands/rows.h"
 #include "commands/select_cut_paste.h"
 #include "commands/typing.h"
 #include "commands/undelete.h"
-#include "screen/display.h"  // rows_command

@@ -1,5 +1,5 @@
 // The display facts, the two attributes and the re-lay after the screen
-// changes size ("Rows", or the terminal resized by the user).
+// changes size (by "Rows", or the terminal resized by the user).
 #include "screen/display.h"
 
 #include "platform/bios.h"
@@ -13,13 +13,6 @@ DisplayState display;
 namespace {
 
 const char UNSUPPORTED_DISPLAY[] = " This display adapter/mode is not supported.";
-const char NEED_EGA_VGA[] = " You must have an EGA or VGA to use this function.";
-
-// The screen knows only the current buffer's window; the others are the
-// buffer table's to bring within.
-void keep_other_windows_within(uint8_t limit) {
-  if (display.keep_others_within != nullptr) display.keep_others_within(limit);
-}
 
 // What is on the status row survives a resize: a message stays up until
 // the next key, as it would have without the resize.
@@ -35,6 +28,12 @@ void redraw_status_rows() {
 }
 
 }  // namespace
+
+// The screen knows only the current buffer's window; the others are the
+// buffer table's to bring within.
+void keep_other_windows_within(uint8_t limit) {
+  if (display.keep_others_within != nullptr) display.keep_others_within(limit);
+}
 
 void keep_cursor_line_within(uint8_t limit) {
   while (cursor_row() > limit && cursor_row() > 0) {
@@ -75,29 +74,6 @@ Result setup_display() {
   edit.wrap_width = display.screen_columns;
   attach_video_memory();
   return success();
-}
-
-void rows_command() {
-  if (display.ega_vga_present == 0 || display.desqview_present == 1) {
-    show_message(NEED_EGA_VGA);
-    status.message_shown = 1;
-    return;
-  }
-  uint8_t rows = bios_screen_rows();
-  uint8_t wanted = rows <= 25 ? 40 : rows < 43 ? 50 : 25;
-  if (!bios_request_rows(wanted)) {
-    show_message(NEED_EGA_VGA);
-    status.message_shown = 1;
-    return;
-  }
-  take_screen_size(bios_screen_rows(), bios_screen_columns());
-  // The cursor's line ends above the window's last row, as when the
-  // character height changes on a PC.
-  uint8_t limit = display.last_text_row > 0 ? static_cast<uint8_t>(display.last_text_row - 1) : 0;
-  keep_cursor_line_within(limit);
-  keep_other_windows_within(display.last_text_row);
-  show_status_line();
-  request_redraw(REDRAW_WINDOW);
 }
 
 void adopt_screen_size() {

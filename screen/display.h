@@ -29,7 +29,6 @@ inline uint8_t key_bar_row() { return static_cast<uint8_t>(display.last_text_row
 Result setup_display();
 void set_attributes(uint8_t attribute);
 // The "Rows" command.
-void rows_command();
 // Take the screen's new size after a resize: re-lay and redraw everything.
 void adopt_screen_size();
 // The geometry of a screen of this many rows and columns: last_text_row
@@ -38,3 +37,6 @@ void take_screen_size(uint8_t rows, uint8_t columns);
 // Moves the window down a line at a time until the cursor's row is at
 // most `limit`, so the cursor's line stays on a shorter window.
 void keep_cursor_line_within(uint8_t limit);
+// The other buffers' cursors brought within the window's rows (the buffer
+// table hands the display the routine).
+void keep_other_windows_within(uint8_t limit);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tests/unit/screen_fixture.h"
+#include "commands/rows.h"
 #include "files/buffers.h"
 #include "input/main_loop.h"
 #include "platform/bios.h"
