@@ -3,11 +3,12 @@
 
 #include "commands/paste_buffer.h"
 #include "commands/undelete.h"
+#include "text/fresh.h"
 
 void reset_editing_state() {
   word_store.length = 0;
   eol_store.length = 0;
   line_store.length = 0;
-  // The block itself is start-up's to reserve; only its content is dropped.
-  paste.paste_length = 0;
+  // The block itself is start-up's to reserve, after this.
+  make_fresh(paste);
 }

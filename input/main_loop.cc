@@ -9,9 +9,12 @@
 #include "screen/output.h"
 #include "screen/status_line.h"
 #include "screen/window.h"
+#include "text/fresh.h"
 #include "text/text_buffer.h"
 
 KeyDispatch key_dispatch;
+
+void reset_input_state() { make_fresh(key_dispatch); }
 
 void no_command() { beep(); }
 

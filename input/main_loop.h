@@ -24,3 +24,5 @@ extern KeyDispatch key_dispatch;
 // Start-up enters the loop at its key read: the first screen is complete.
 [[noreturn]] void main_loop_from_key_read();
 void no_command();
+// The key table and the loop's own state, empty, at the start of a run.
+void reset_input_state();

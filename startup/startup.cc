@@ -15,11 +15,14 @@
 #include "prompt/prompt_line.h"
 #include "screen/display.h"
 #include "screen/output.h"
+#include "screen/screen_reset.h"
 #include "screen/status_line.h"
 #include "screen/window.h"
 #include "startup/options.h"
+#include "text/fresh.h"
 #include "text/program_exit.h"
 #include "text/text_buffer.h"
+#include "text/text_reset.h"
 
 static const char MSG_MEMORY[] = " Memory allocation error.";
 static const char MSG_START_HOOKED[] = " Press Alt key for other editing functions.";
@@ -27,32 +30,21 @@ static const char MSG_START_COMPATIBLE[] = " Press Alt-F1 for other editing func
 
 StartupRun startup_run;
 
-template <typename Record>
-static void make_fresh(Record& record) {
-  static const Record fresh;  // no large temporary on the stack
-  record = fresh;
-}
-
 // The 64 KB blocks of an earlier run in the same process are not given
 // back here: the host that ran it frees every block it handed out when the
 // run ends, so freeing them again would free them twice.
+// Each layer resets its own records, from the bottom up; then the links
+// handed down are set again.
 void reset_program_state() {
-  make_fresh(edit);
-  make_fresh(display);
-  display.keep_others_within = keep_other_buffers_within;
-  make_fresh(output);
-  make_fresh(window_draw);
-  make_fresh(status);
-  make_fresh(key_dispatch);
-  make_fresh(buffers);
-  make_fresh(startup_state);
-  make_fresh(command_line);
-  make_fresh(paste);
-  make_fresh(startup_run);
-  reset_key_table();
+  reset_text_state();
+  reset_screen_state();
   reset_prompts();
-  reset_editing_state();
   reset_files_state();
+  reset_input_state();
+  reset_editing_state();
+  reset_key_table();
+  make_fresh(startup_run);
+  display.keep_others_within = keep_other_buffers_within;
 }
 
 // The attribute that shows in the terminal's own colours, whatever /C set.
