@@ -1,6 +1,7 @@
 #include "tests/e2e/e2e.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -654,6 +655,26 @@ bool wait_for_screen(PtyTerminal& t, std::pair<int, int> cursor, const std::vect
 std::string screen_and_cursor(const PtyTerminal& t) {
   return t.screen_text() + "\ncursor " + std::to_string(t.cursor().first) + "," +
          std::to_string(t.cursor().second);
+}
+
+PtyOptions open_in(const TempDir& dir, std::vector<std::string> args, Answers answers) {
+  PtyOptions options;
+  options.dir = dir.path();
+  options.args = std::move(args);
+  options.answers = answers;
+  return options;
+}
+
+void expect_exit_code_0(PtyTerminal& t) {
+  int status = -1;
+  ASSERT_TRUE(t.wait_for_exit(&status)) << where(t);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+void exit_and_wait(PtyTerminal& t) {
+  t.press_function(10);
+  expect_exit_code_0(t);
 }
 
 }  // namespace e2e

@@ -204,6 +204,15 @@ bool screen_shows(const PtyTerminal& t, std::pair<int, int> cursor,
                   const std::vector<RowStart>& rows);
 bool wait_for_screen(PtyTerminal& t, std::pair<int, int> cursor, const std::vector<RowStart>& rows,
                      int timeout_ms = DEFAULT_TIMEOUT_MS);
+// The program run in dir with these arguments.
+PtyOptions open_in(const TempDir& dir, std::vector<std::string> args,
+                   Answers answers = Answers::EMULATOR);
+// Waits for the program to end, and expects it to end with code 0.
+void expect_exit_code_0(PtyTerminal& t);
+// F10 (Exit in the set shown first, which writes a modified buffer without
+// a question), then the end with code 0.
+void exit_and_wait(PtyTerminal& t);
+
 // The screen and the cursor, for a failure message.
 std::string screen_and_cursor(const PtyTerminal& t);
 // The screen and cursor, for a failing assertion's message.

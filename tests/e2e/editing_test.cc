@@ -38,22 +38,6 @@ std::string line_label(int n, int digits) {
   return line;
 }
 
-PtyOptions open_in(const TempDir& dir, std::vector<std::string> args) {
-  PtyOptions options;
-  options.dir = dir.path();
-  options.args = std::move(args);
-  return options;
-}
-
-// F10 of the first set: Exit. Writes a modified buffer without a question.
-void exit_and_wait(PtyTerminal& t) {
-  t.press_function(10);
-  int status = -1;
-  ASSERT_TRUE(t.wait_for_exit(&status)) << where(t);
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-}
-
 // ---- Word wrap ----------------------------------------------------------
 
 TEST(Editing, TypingWrapsAtTheWidthAndSavesTheLineBreaks) {

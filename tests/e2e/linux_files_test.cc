@@ -22,21 +22,6 @@ using namespace e2e;
 constexpr int STATUS = 23;
 const char CHANGED[] = " File was changed on disk since it was read, save anyway (Y or N)?";
 
-PtyOptions open_in(const TempDir& dir, std::vector<std::string> args) {
-  PtyOptions options;
-  options.dir = dir.path();
-  options.args = std::move(args);
-  return options;
-}
-
-void exit_and_wait(PtyTerminal& t) {
-  t.press_function(10);
-  int status = -1;
-  ASSERT_TRUE(t.wait_for_exit(&status)) << where(t);
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-}
-
 TEST(LinuxFiles, AnLfFileShowsOneLinePerRowAndKeepsLf) {
   TempDir dir;
   const std::string services =

@@ -31,13 +31,6 @@ std::string forty_lines() {
   return text;
 }
 
-void expect_exit_code_0(PtyTerminal& t) {
-  int status = -1;
-  ASSERT_TRUE(t.wait_for_exit(&status)) << where(t);
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-}
-
 // ---- The start line ---------------------------------------------------------
 
 struct StartLineCase {

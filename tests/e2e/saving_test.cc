@@ -45,13 +45,6 @@ PtyOptions notes(const TempDir& dir, std::vector<std::string> switches) {
   return options;
 }
 
-void expect_exit_code_0(PtyTerminal& t) {
-  int status = -1;
-  ASSERT_TRUE(t.wait_for_exit(&status)) << where(t);
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-}
-
 // ---- Exit on a modified buffer --------------------------------------------
 
 struct ExitCase {

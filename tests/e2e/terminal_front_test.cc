@@ -34,22 +34,6 @@ std::string forty_lines() {
   return text;
 }
 
-PtyOptions open_in(const TempDir& dir, std::vector<std::string> args,
-                   Answers answers = Answers::EMULATOR) {
-  PtyOptions options;
-  options.dir = dir.path();
-  options.args = std::move(args);
-  options.answers = answers;
-  return options;
-}
-
-void expect_exit_code_0(PtyTerminal& t) {
-  int status = -1;
-  ASSERT_TRUE(t.wait_for_exit(&status)) << where(t);
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-}
-
 // ---- Resize -------------------------------------------------------------------
 
 TEST(Resize, GrowingMovesTheStatusRowAndKeyBarToTheNewBottom) {
