@@ -9,8 +9,6 @@ void replace_command() { no_command(); }
 void direction_command() { no_command(); }
 void width_command() { no_command(); }
 void fill_command() { no_command(); }
-void match_command() { no_command(); }
-void change_case_command() { no_command(); }
 void print_command() { no_command(); }
 void help_command() { no_command(); }
 void spawn_command() { no_command(); }
@@ -24,7 +22,7 @@ void write_command() { no_command(); }
 // leaves both this list and this file.
 static const Command PENDING_COMMANDS[] = {
     find_command,  replace_command, direction_command, width_command,
-    fill_command,  match_command,   change_case_command, print_command,
+    fill_command,  print_command,
     help_command,  spawn_command,   buffer_command,    include_command,
     rename_command, show_command,   write_command,
 };

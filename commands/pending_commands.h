@@ -11,8 +11,6 @@ void replace_command();
 void direction_command();
 void width_command();
 void fill_command();
-void match_command();
-void change_case_command();
 void print_command();
 void help_command();
 void spawn_command();

@@ -292,13 +292,17 @@ void store_entry(PromptSpec* spec) {
   slot_after(spec, target)[0] = 0;
 }
 
+void cursor_on_message_line(uint8_t column) {
+  uint8_t columns = screen_width();
+  uint8_t at = columns > 0 && column >= columns ? static_cast<uint8_t>(columns - 1) : column;
+  set_cursor(make_pos(status_row(), at));
+}
+
 uint8_t ask_yes_no(const char* question, uint8_t column) {
   uint8_t answer;
   for (;;) {
     show_message(question);
-    uint8_t columns = screen_width();
-    uint8_t at = columns > 0 && column >= columns ? static_cast<uint8_t>(columns - 1) : column;
-    set_cursor(make_pos(status_row(), at));
+    cursor_on_message_line(column);
     KeyCode key;
     do {
       key = read_key();

@@ -30,6 +30,9 @@ extern char find_prompt_text[];
 void reset_prompts();
 void prompt_line(PromptSpec* spec);
 void store_entry(PromptSpec* spec);
+// The hardware cursor on the message line at a column (the last one on a
+// narrower screen), just after a question shown there.
+void cursor_on_message_line(uint8_t column);
 uint8_t ask_yes_no(const char* question, uint8_t column);
 uint16_t string_length(const char* s);
 uint8_t to_upper(uint8_t c);
