@@ -52,7 +52,9 @@ TEST(Width, AcceptsTheRangeAndRefusesTheRest) {
     const RunResult r = run_text("abc\r\n", 40, kSet1 + "<F2>" + c.answer + "<Enter>");
     EXPECT_EQ(edit.wrap_width, c.want);
     EXPECT_EQ(starts_with(r.row_text(kMessageRow), kInvalid), c.refused) << r.row_text(kMessageRow);
-    if (!c.refused) EXPECT_TRUE(starts_with(r.row_text(kStatusRow), " Buffer: ")) << r.row_text(kStatusRow);
+    if (!c.refused) {
+      EXPECT_TRUE(starts_with(r.row_text(kStatusRow), " Buffer: ")) << r.row_text(kStatusRow);
+    }
     EXPECT_EQ(buffer_text(), "abc\r\n");
   }
 }
