@@ -96,7 +96,7 @@ TEST(Fill, FillsTheParagraphAtTheCursor) {
       {"CR LF LF joins as one blank", "aaa\r\n\nbbb", 80, "", "aaa bbb", 7},
       {"CR LF LF LF keeps one LF", "aaa\r\n\n\nbbb", 80, "", "aaa \nbbb", 8},
       {"a final line break is left", "aaa\r\nbbb\r\n", 80, "", "aaa bbb\r\n", 7},
-      {"the second paragraph alone", "aaa\r\nbbb\r\n\r\nccc\r\nddd", 80, "<C-End>",
+      {"the second paragraph alone", "aaa\r\nbbb\r\n\r\nccc\r\nddd", 80, "<Down><Down><Down>",
        "aaa\r\nbbb\r\n\r\nccc ddd", 19},
       {"an empty line works on the paragraph above", "aaa\r\nbbb\r\n\r\nccc\r\nddd", 80,
        "<Down><Down>", "aaa bbb\r\n\r\nccc\r\nddd", 7},
@@ -143,7 +143,7 @@ TEST(Fill, StopsWholeWhenTheTextIsFull) {
 }
 
 TEST(Fill, KeepsTheSelectionInsideTheShorterText) {
-  const RunResult r = run_text("aaa\r\nbbb\r\nccc\r\n", 80, kSet1 + "<F1><C-End><F3>");
+  const RunResult r = run_text("aaa\r\nbbb\r\nccc\r\n", 80, kSet1 + "<F1><Down><Down><Down><F3>");
   EXPECT_EQ(buffer_text(), "aaa bbb ccc\r\n");
   EXPECT_NE(edit.select_mode, 0);
   EXPECT_LE(edit.selection_end, edit.text_end);
