@@ -12,3 +12,4 @@
 #include "commands/select_cut_paste.h"
 #include "commands/typing.h"
 #include "commands/undelete.h"
+#include "commands/width_fill.h"

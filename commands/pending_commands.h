@@ -9,8 +9,6 @@ bool is_pending_command(Command command);
 void find_command();
 void replace_command();
 void direction_command();
-void width_command();
-void fill_command();
 void print_command();
 void help_command();
 void spawn_command();
