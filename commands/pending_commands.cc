@@ -4,9 +4,6 @@
 
 #include "input/main_loop.h"
 
-void find_command() { no_command(); }
-void replace_command() { no_command(); }
-void direction_command() { no_command(); }
 void width_command() { no_command(); }
 void fill_command() { no_command(); }
 void match_command() { no_command(); }
@@ -23,7 +20,7 @@ void write_command() { no_command(); }
 // Every stand-in above, and only those: a command that gets its work
 // leaves both this list and this file.
 static const Command PENDING_COMMANDS[] = {
-    find_command,  replace_command, direction_command, width_command,
+    width_command,
     fill_command,  match_command,   change_case_command, print_command,
     help_command,  spawn_command,   buffer_command,    include_command,
     rename_command, show_command,   write_command,

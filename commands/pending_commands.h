@@ -6,9 +6,6 @@
 // Whether a handler is still one of these stand-ins.
 bool is_pending_command(Command command);
 
-void find_command();
-void replace_command();
-void direction_command();
 void width_command();
 void fill_command();
 void match_command();
