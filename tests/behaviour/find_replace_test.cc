@@ -3,6 +3,9 @@
 // answers, the messages and where the cursor ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <random>
 #include <string>
 
 #include "tests/behaviour/edit_outcome.h"
@@ -212,3 +215,106 @@ TEST(Replace, InSelectModeTheSelectionStaysInTheText) {
 }
 
 }  // namespace
+
+namespace {
+
+// The Replace dialogue worked out on a plain string, one occurrence at a
+// time, giving the answers it would be asked for.
+struct ReplaceModel {
+  std::string text;
+  size_t cursor;
+  bool reverse;
+  int count = 0;
+  std::string answers;
+
+  bool search(const std::string& pattern, long start, size_t* found) const {
+    const long n = static_cast<long>(pattern.size());
+    const long size = static_cast<long>(text.size());
+    if (!reverse) {
+      for (long p = start; p + n <= size; ++p)
+        if (text.compare(static_cast<size_t>(p), pattern.size(), pattern) == 0) return *found = p, true;
+      return false;
+    }
+    if (start < 0 || start > size) return false;
+    for (long p = std::min(start, size - n); p >= 0; --p)
+      if (text.compare(static_cast<size_t>(p), pattern.size(), pattern) == 0) return *found = p, true;
+    return false;
+  }
+
+  void run(const std::string& old_string, const std::string& new_string, std::mt19937& random) {
+    bool all = false;
+    for (;;) {
+      size_t p = 0;
+      const long start = static_cast<long>(cursor) - (reverse ? 1 : 0);
+      if (!search(old_string, start, &p)) return;
+      cursor = p;
+      if (!all) {
+        const char answer = "yyssac"[random() % 6];
+        answers += answer;
+        if (answer == 'c') return;
+        if (answer == 's') {
+          if (!reverse) ++cursor;
+          continue;
+        }
+        all = answer == 'a';
+      }
+      text.replace(cursor, old_string.size(), new_string);
+      if (!reverse) cursor += new_string.size();
+      ++count;
+    }
+  }
+};
+
+std::string random_string(std::mt19937& random, size_t max_length, const char* alphabet) {
+  std::string s(random() % (max_length + 1), ' ');
+  const size_t letters = std::strlen(alphabet);
+  for (char& c : s) c = alphabet[random() % letters];
+  return s;
+}
+
+}  // namespace
+
+// Random texts, strings, directions and answers: the editor's text, cursor
+// and count agree with the model, and (in the test build) the text model's
+// invariants hold before every key, in select mode too.
+TEST(Replace, RandomDialoguesAgreeWithTheModel) {
+  std::mt19937 random(20261221);
+  for (int round = 0; round < 300; ++round) {
+    ReplaceModel model;
+    model.text = random_string(random, 30, "ab a");
+    const size_t start = random() % (model.text.size() + 1);
+    model.cursor = start;
+    model.reverse = random() % 2 == 1;
+    std::string old_string = random_string(random, 2, "ab ");
+    if (old_string.empty()) old_string = "a";
+    const std::string new_string = random_string(random, 3, "ab");
+    const std::string text = model.text;
+    model.run(old_string, new_string, random);
+    Keys keys;
+    if (random() % 2 == 1) keys.select();
+    keys.raw(repeat("<Right>", static_cast<int>(start)));
+    if (model.reverse) keys.direction();
+    keys.replace(old_string, new_string, model.answers);
+    SCOPED_TRACE("'" + text + "' at " + std::to_string(start) + ": '" + old_string + "' by '" +
+                 new_string + "', answers " + model.answers + (model.reverse ? ", reverse" : ""));
+    const RunResult r = run_on_file(text, keys);
+    EXPECT_EQ(text_now(), model.text);
+    EXPECT_EQ(edit.cursor_offset, model.cursor);
+    EXPECT_EQ(r.beeps, 0);
+    EXPECT_EQ(r.keys_left, 0);
+    if (model.count > 0) {
+      EXPECT_EQ(r.row_text(kStatusRow).substr(0, 30), count_message(std::to_string(model.count)));
+    }
+  }
+}
+
+// At offset 0 a reverse step would wrap round to 65,535, which on a full
+// text is a candidate of its own: it must still find nothing.
+TEST(Find, ReverseAtTheStartOfAFullTextFindsNothing) {
+  const std::string text = "ab" + std::string(65529, '.') + "zz";
+  const RunResult r =
+      run_on_file(text, Keys().replace("z", "zz", "a").raw("<Home>").direction().find("ab"));
+  EXPECT_EQ(edit.text_end, 65535);
+  EXPECT_EQ(edit.cursor_offset, 0);
+  EXPECT_EQ(status_text(r, sizeof kNotFound - 1), kNotFound);
+}
