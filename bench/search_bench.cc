@@ -1,6 +1,6 @@
 // What the search costs on its own: a Find of a string that occurs only at
 // the end of the text, against memmem over the same bytes, and Replace All
-// of a 1-byte string occurring 10,000 times, by 2 bytes (the text grows to
+// of a 1-byte string occurring 10,000 times (either way), by 2 bytes (the text grows to
 // the limit part way) and by nothing, on texts of 16, 32 and 65 KB.
 #include <benchmark/benchmark.h>
 
@@ -55,8 +55,9 @@ void BM_MemmemAtTheEnd(benchmark::State& state) {
 }
 BENCHMARK(BM_MemmemAtTheEnd)->Arg(16000)->Arg(32000)->Arg(65000);
 
-// Replace All from offset 0; the text is laid out afresh before each pass.
-void replace_all(benchmark::State& state, const char* new_string) {
+// Replace All from the first occurrence (the last one, reverse); the text
+// is laid out afresh before each pass.
+void replace_all(benchmark::State& state, const char* new_string, bool reverse = false) {
   const size_t size = static_cast<size_t>(state.range(0));
   const std::vector<uint8_t> original = search_text_of(size, true);
   std::vector<uint8_t> block = original;
@@ -65,9 +66,11 @@ void replace_all(benchmark::State& state, const char* new_string) {
     state.PauseTiming();
     std::memcpy(block.data(), original.data(), size);
     use_block(block, size);
+    if (reverse) edit.cursor_offset = static_cast<Offset>(size / 10000 * 9999);
     replace_state.replace_count = 0;
     state.ResumeTiming();
-    const bool whole = replace_rest_forward("q", new_string);
+    const bool whole = reverse ? replace_rest_backward("q", new_string)
+                               : replace_rest_forward("q", new_string);
     benchmark::DoNotOptimize(whole);
     count = replace_state.replace_count;
   }
@@ -81,5 +84,8 @@ BENCHMARK(BM_ReplaceAllByTwoBytes)->Arg(16000)->Arg(32000)->Arg(65000);
 
 void BM_ReplaceAllByNothing(benchmark::State& state) { replace_all(state, ""); }
 BENCHMARK(BM_ReplaceAllByNothing)->Arg(16000)->Arg(32000)->Arg(65000);
+
+void BM_ReplaceAllBackwardByTwoBytes(benchmark::State& state) { replace_all(state, "qq", true); }
+BENCHMARK(BM_ReplaceAllBackwardByTwoBytes)->Arg(16000)->Arg(32000)->Arg(65000);
 
 }  // namespace

@@ -166,6 +166,73 @@ bool replace_rest_forward(const char* old_string, const char* new_string) {
   return fits;
 }
 
+namespace {
+
+// Whether the pattern lies at offset q of the text as Replace All backward
+// sees it: the bytes before `split` still in the text block, the rest in
+// the suffix built at the top of replace_area from `suffix`.
+bool matches_across(const uint8_t* t, Offset split, const uint8_t* suffix, uint32_t q,
+                    const char* pattern, uint16_t n) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(pattern);
+  if ((q < split ? t[q] : suffix[q - split]) != p[0]) return false;
+  if (q + n <= split) return std::memcmp(t + q, p, n) == 0;
+  const uint32_t before = split > q ? split - q : 0;
+  return std::memcmp(t + q, p, before) == 0 &&
+         std::memcmp(suffix + (q + before - split), p + before, n - before) == 0;
+}
+
+}  // namespace
+
+bool replace_rest_backward(const char* old_string, const char* new_string) {
+  const uint16_t n = string_length(old_string);
+  const uint16_t m = string_length(new_string);
+  uint8_t* t = text();
+  // The text is t[0, split) followed by replace_area[suffix_start, TOP).
+  constexpr uint32_t TOP = TEXT_BLOCK_SIZE;
+  Offset split = edit.cursor_offset;
+  uint32_t suffix_start = TOP - (edit.text_end - split);
+  std::memcpy(replace_area + suffix_start, t + split, edit.text_end - split);
+  uint32_t total = edit.text_end;
+  uint32_t q = edit.cursor_offset;  // an occurrence
+  bool fits = true;
+  for (;;) {
+    if (total - n + m > MAX_TEXT) {
+      fits = false;
+      break;
+    }
+    if (q + n <= split) {
+      // The bytes between this occurrence and the last join the suffix.
+      const uint32_t gap = split - (q + n);
+      suffix_start -= gap;
+      std::memcpy(replace_area + suffix_start, t + q + n, gap);
+    } else {
+      suffix_start += q + n - split;
+    }
+    suffix_start -= m;
+    std::memcpy(replace_area + suffix_start, new_string, m);
+    split = static_cast<Offset>(q);
+    total = total - n + m;
+    ++replace_state.replace_count;
+    // Backward from the byte before the replacement, which a match may
+    // still reach into.
+    if (q == 0 || n > total) break;
+    bool found = false;
+    for (uint32_t c = (q - 1 < total - n ? q - 1 : total - n) + 1; c > 0;) {
+      --c;
+      if (matches_across(t, split, replace_area + suffix_start, c, old_string, n)) {
+        q = c;
+        found = true;
+        break;
+      }
+    }
+    if (!found) break;
+  }
+  std::memcpy(t + split, replace_area + suffix_start, TOP - suffix_start);
+  edit.text_end = static_cast<Offset>(split + (TOP - suffix_start));
+  edit.cursor_offset = static_cast<Offset>(fits ? split : q);
+  return fits;
+}
+
 void show_replace_count() {
   show_message(COUNT_MESSAGE);
   screen_offset(status_row(), 1);
@@ -232,9 +299,11 @@ void replace_command() {
       }
       if (answer == 'y') replace_state.replace_answer = 0;
     }
-    if (replace_state.replace_answer == 'a' && forward()) {
-      // The rest in one pass, never rescanning a replacement.
-      if (!replace_rest_forward(old_string, new_string)) return stop_too_large();
+    if (replace_state.replace_answer == 'a') {
+      // The rest in one pass over the text.
+      const bool whole = forward() ? replace_rest_forward(old_string, new_string)
+                                   : replace_rest_backward(old_string, new_string);
+      if (!whole) return stop_too_large();
       break;
     }
     if (!replacement_fits(old_length, new_length)) return stop_too_large();

@@ -23,6 +23,10 @@ Found search_text(const char* pattern, Offset start);
 // pass over the text. The cursor ends after the last replacement, or on the
 // occurrence that would not fit (then false).
 bool replace_rest_forward(const char* old_string, const char* new_string);
+// The same towards the start: the cursor ends on the first byte of the last
+// replacement. A match may reach into the replacement after it, as one
+// occurrence at a time would allow.
+bool replace_rest_backward(const char* old_string, const char* new_string);
 
 void show_replace_count();
 void find_command();

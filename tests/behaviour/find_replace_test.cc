@@ -193,6 +193,20 @@ TEST(Replace, TheFileHoldsTheReplacements) {
   EXPECT_EQ(o.file, "three two three\r\n");
 }
 
+TEST(Replace, ReverseStopsWhenTheTextWouldGrowPastTheLimit) {
+  const std::string text = std::string(65529, '.') + "xxxx";
+  for (const std::string answers : {"a", "yyy"}) {
+    SCOPED_TRACE(answers);
+    const RunResult r =
+        run_on_file(text, Keys().raw("<End>").direction().replace("x", "XY", answers));
+    EXPECT_EQ(edit.text_end, 65535);
+    EXPECT_EQ(text_now().substr(65527), "..xxXYXY");
+    EXPECT_EQ(edit.cursor_offset, 65530);
+    const std::string stop = " The file has become too large to finish the Replace command.";
+    EXPECT_EQ(r.row_text(kStatusRow).substr(0, stop.size()), stop);
+  }
+}
+
 TEST(Replace, StopsWhenTheTextWouldGrowPastTheLimit) {
   // 65,533 bytes: two 1-byte growths fit, the third does not.
   const std::string text = "xxxx" + std::string(65529, '.');
