@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "commands/select_cut_paste.h"
+#include "commands/typing.h"
 #include "platform/bios.h"
 #include "prompt/prompt_line.h"
 #include "screen/display.h"
@@ -79,6 +80,15 @@ uint8_t ask_replace() {
   }
 }
 
+// An LF typed into the search text can match the LF of a CR LF break, and
+// a replacement can join a lone CR to an LF: the cursor never stays
+// between the two.
+void show_cursor_at(Offset offset) {
+  edit.cursor_offset = offset;
+  keep_cursor_out_of_line_break();
+  goto_offset(edit.cursor_offset);
+}
+
 void end_replace_on_text() {
   keep_selection_in_text();
   redraw_selection_after_edit();
@@ -86,7 +96,7 @@ void end_replace_on_text() {
 
 void stop_too_large() {
   show_message(REPLACE_TOO_LARGE_MESSAGE);
-  goto_offset(edit.cursor_offset);
+  show_cursor_at(edit.cursor_offset);
   request_redraw(REDRAW_WINDOW);
   end_replace_on_text();
 }
@@ -255,7 +265,7 @@ void find_command() {
     status.message_shown = 1;
     return;
   }
-  goto_offset(hit.offset);
+  show_cursor_at(hit.offset);
   show_status_line();
 }
 
@@ -287,7 +297,8 @@ void replace_command() {
       replace_state.replace_answer = answer;
       if (answer == 'c' || answer == ESC) {
         show_replace_count();
-        return;
+        show_cursor_at(edit.cursor_offset);
+        return end_replace_on_text();
       }
       if (answer == 's') {
         if (forward()) {
@@ -312,12 +323,12 @@ void replace_command() {
     show_replace_count();
   }
   if (replace_state.replace_count == 0) {
-    if (skipped) goto_offset(edit.cursor_offset);
+    if (skipped) show_cursor_at(edit.cursor_offset);
     show_message(NOT_FOUND_MESSAGE);
     return;
   }
   show_replace_count();
-  goto_offset(edit.cursor_offset);
+  show_cursor_at(edit.cursor_offset);
   request_redraw(REDRAW_WINDOW);
   end_replace_on_text();
 }

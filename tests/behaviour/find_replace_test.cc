@@ -100,6 +100,31 @@ TEST(Find, TheLastSearchIsReplacesDefault) {
   EXPECT_EQ(text_now(), "aX aX");  // from the cursor, on the found "bc"
 }
 
+// An LF (Ctrl-J) can be typed into the search text; a match on the LF of a
+// line break, or a replacement that joins a lone CR to an LF, leaves the
+// cursor after the break, never between its CR and LF.
+TEST(Find, TheCursorNeverStopsInsideALineBreak) {
+  const struct {
+    const char* what;
+    std::string text;
+    std::string keys;
+    std::string result;
+    Offset cursor;
+  } cases[] = {
+      {"Find of an LF", "ab\r\ncd", Keys().find("<0x240A>c"), "ab\r\ncd", 4},
+      {"Replace that joins CR and LF", "a\rx\nb", Keys().replace("x", "", "a"), "a\r\nb", 3},
+      {"Cancel on an LF", "ab\r\ncd", Keys().replace("<0x240A>", "", "c"), "ab\r\ncd", 4},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const RunResult r = run_on_file(c.text, c.keys);
+    EXPECT_EQ(text_now(), c.result);
+    EXPECT_EQ(edit.cursor_offset, c.cursor);
+    EXPECT_EQ(r.cursor_row, 1);
+    EXPECT_EQ(r.cursor_col, 0);
+  }
+}
+
 TEST(Find, AnEmptyAnswerRestoresTheStatusLine) {
   const RunResult r = run_on_file("abc abc", Keys().find(""));
   EXPECT_EQ(edit.cursor_offset, 0);
