@@ -6,6 +6,7 @@
 #include "commands/change_case_match.h"
 #include "commands/cursor_movement.h"
 #include "commands/exit_commands.h"
+#include "commands/find_replace.h"
 #include "commands/go_to_line.h"
 #include "commands/pending_commands.h"
 #include "commands/rows.h"

@@ -4,9 +4,6 @@
 
 #include "input/main_loop.h"
 
-void find_command() { no_command(); }
-void replace_command() { no_command(); }
-void direction_command() { no_command(); }
 void print_command() { no_command(); }
 void help_command() { no_command(); }
 void spawn_command() { no_command(); }
@@ -19,9 +16,8 @@ void write_command() { no_command(); }
 // Every stand-in above, and only those: a command that gets its work
 // leaves both this list and this file.
 static const Command PENDING_COMMANDS[] = {
-    find_command,  replace_command, direction_command, print_command,
-    help_command,  spawn_command,   buffer_command,    include_command,
-    rename_command, show_command,   write_command,
+    print_command, help_command, spawn_command, buffer_command,
+    include_command, rename_command, show_command, write_command,
 };
 
 bool is_pending_command(Command command) {

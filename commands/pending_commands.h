@@ -6,9 +6,6 @@
 // Whether a handler is still one of these stand-ins.
 bool is_pending_command(Command command);
 
-void find_command();
-void replace_command();
-void direction_command();
 void print_command();
 void help_command();
 void spawn_command();

@@ -45,16 +45,18 @@ void put_string_at(uint8_t row, uint8_t col, const char* text) {
   for (; *text != '\0'; ++text) put_char_normal(static_cast<uint8_t>(*text));
 }
 
-void put_number(uint16_t value) {
+void put_number(uint16_t value) { put_number_in(value, display.normal_attr); }
+
+void put_number_in(uint16_t value, uint8_t attr) {
   static constexpr uint16_t DIVISORS[4] = {10000, 1000, 100, 10};
   bool leading = true;
   for (uint16_t divisor : DIVISORS) {
     uint8_t digit = static_cast<uint8_t>(value / divisor);
     value = static_cast<uint16_t>(value % divisor);
     if (digit != 0) leading = false;
-    put_char_normal(leading ? ' ' : static_cast<uint8_t>('0' + digit));
+    put_cell(leading ? ' ' : static_cast<uint8_t>('0' + digit), attr);
   }
-  put_char_normal(static_cast<uint8_t>('0' + value));
+  put_cell(static_cast<uint8_t>('0' + value), attr);
 }
 
 void put_input_mark(uint8_t row, uint8_t col) {

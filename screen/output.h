@@ -20,7 +20,9 @@ void put_char_inverse(uint8_t ch);
 void skip_cells(uint16_t count);
 void clear_to_eol(uint8_t row, uint16_t col);
 void put_string_at(uint8_t row, uint8_t col, const char* text);
+// Five cells, right-aligned, leading zeros as blanks.
 void put_number(uint16_t value);
+void put_number_in(uint16_t value, uint8_t attr);
 void put_input_mark(uint8_t row, uint8_t col);
 void clear_text_area();
 void set_cursor(ScreenPos pos);
