@@ -33,8 +33,9 @@ const char USAGE[] =
     "  arrows, PgUp, PgDn, Home, End  move; Ctrl-Left, Ctrl-Right by words\n"
     "  Ins        insert or overstrike\n"
     "  Alt, Alt-F1  next set of F1..F10 commands (shown on the bottom row)\n"
-    "  first set:   F1 Select, F2 Cut, F3 Paste, F5..F10 delete and undelete\n"
-    "  second set:  F7 Line (go to a line number)\n"
+    "  first set:   F1 Select, F2 Cut, F3 Paste, F4 Find, F5..F10 delete and undelete\n"
+    "  second set:  F2 Width, F3 Fill, F5 Match, F6 Chg Case, F7 Line,\n"
+    "               F8 Replace, F9 Direction, F10 Rows\n"
     "  third set (shown first):  F8 Backup (save), F9 Quit, F10 Exit (save and leave)\n";
 
 static bool is_digit(char c) { return c >= '0' && c <= '9'; }
