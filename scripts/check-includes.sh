@@ -7,7 +7,7 @@ import re
 import sys
 
 # Lowest first: a directory may include only itself and those before it.
-LAYERS = ["platform", "text", "screen", "prompt", "files", "input", "commands", "startup"]
+LAYERS = ["platform", "text", "screen", "prompt", "files", "services", "input", "commands", "startup"]
 
 root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 include = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
