@@ -172,8 +172,10 @@ TEST_F(Terminfo, SystemEntriesSayWhetherTheyScrollByN) {
     const char* term;
     bool scroll_sequences;
   };
+  // Only entries whose text is the same wherever they are installed: xterm-kitty,
+  // for one, differs between ncurses-term's copy and kitty's own.
   const Case cases[] = {{"xterm", true}, {"xterm-256color", true}, {"screen", true}, {"tmux-256color", true},
-                        {"rxvt-unicode", true}, {"linux", false}, {"vt220", false}, {"xterm-kitty", false}};
+                        {"rxvt-unicode", true}, {"linux", false}, {"vt220", false}};
   int checked = 0;
   for (const Case& c : cases) {
     if (!system_has(c.term)) continue;
