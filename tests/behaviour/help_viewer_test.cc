@@ -322,7 +322,10 @@ INSTANTIATE_TEST_SUITE_P(Help, HelpLeaving,
                                          LeaveCase{"Up", "<Up>"}, LeaveCase{"Del", "<Del>"},
                                          LeaveCase{"F1Again", "<F1>"}, LeaveCase{"F10", "<F10>"},
                                          LeaveCase{"CtrlPgDn", "<C-PgDn>"},
-                                         LeaveCase{"Alt", "<Alt>"}, LeaveCase{"AltF1", "<M-F1>"}),
+                                         LeaveCase{"Alt", "<Alt>"}, LeaveCase{"AltF1", "<M-F1>"},
+                                         // A paste counts as a key here: it leaves, and
+                                         // nothing of it reaches the text.
+                                         LeaveCase{"Paste", "<Paste:pasted>"}),
                          CaseName());
 
 TEST(HelpLeaving, NoKeyThatLeavesChangesTheText) {
