@@ -46,7 +46,8 @@ TEST(HelpInTmux, PageThroughAndBack) {
   })) << tmux.capture();
   rows = tmux.capture_rows();
   EXPECT_EQ(rows[5], "     \u2191 \u2193 \u2190 \u2192     Move cursor up, down, left and right.");
-  EXPECT_EQ(rows[10], "     Ctrl \u2190      Move cursor to the first letter of the previous word.");
+  EXPECT_EQ(rows[10],
+            "     Ctrl \u2190      Move cursor to the first letter of the previous word.");
   EXPECT_EQ(rows[12], "     Ctrl \u2191      Move cursor to the top of the screen.");
 
   // Round the other way: PgUp from page 2 to 1, then to 9.
