@@ -14,3 +14,4 @@
 #include "commands/typing.h"
 #include "commands/undelete.h"
 #include "commands/width_fill.h"
+#include "services/help.h"

@@ -7,7 +7,6 @@
 bool is_pending_command(Command command);
 
 void print_command();
-void help_command();
 void spawn_command();
 void buffer_command();
 void include_command();

@@ -18,6 +18,7 @@
 #include "screen/screen_reset.h"
 #include "screen/status_line.h"
 #include "screen/window.h"
+#include "services/help.h"
 #include "startup/options.h"
 #include "text/fresh.h"
 #include "text/program_exit.h"
@@ -43,6 +44,7 @@ void reset_program_state() {
   reset_input_state();
   reset_editing_state();
   reset_key_table();
+  make_fresh(help);
   make_fresh(startup_run);
   display.keep_others_within = keep_other_buffers_within;
 }
