@@ -171,4 +171,25 @@ TEST(ShowCommand, AResizeKeepsTheTable) {
   EXPECT_EQ(back.row_text(28).substr(0, 15), " Buffer: a.txt ");
 }
 
+// Whatever the size, the table draws what fits and nothing outside the
+// screen, and the key still brings the editing screen back.
+TEST(ShowCommand, AnyScreenSizeIsSurvived) {
+  for (std::pair<int, int> size : {std::pair{1, 1}, {5, 20}, {12, 40}, {24, 79}, {60, 200}}) {
+    SCOPED_TRACE(std::to_string(size.first) + "x" + std::to_string(size.second));
+    RunSpec spec = two_files(SHOW);
+    spec.rows = size.first;
+    spec.columns = size.second;
+    spec.any_size = true;
+    RunResult shown = run_editor(spec);
+    EXPECT_EQ(shown.keys_left, 0);
+    spec.keys += "x";
+    RunResult back = run_editor(spec);
+    EXPECT_EQ(back.keys_left, 0);
+    // The same screen as after a command that only restores the status row.
+    spec.keys = buffer("");
+    EXPECT_EQ(back.grid(), run_editor(spec).grid());
+    EXPECT_EQ(back.file("a.txt"), "abc\r\ndef\r\n");
+  }
+}
+
 }  // namespace
