@@ -3,6 +3,7 @@
 // nothing (the typing key takes its key).
 #pragma once
 #include "commands/bracketed_paste.h"
+#include "commands/buffer_commands.h"
 #include "commands/change_case_match.h"
 #include "commands/cursor_movement.h"
 #include "commands/exit_commands.h"

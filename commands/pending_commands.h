@@ -8,8 +8,5 @@ bool is_pending_command(Command command);
 
 void print_command();
 void spawn_command();
-void buffer_command();
 void include_command();
-void rename_command();
-void show_command();
 void write_command();

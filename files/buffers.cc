@@ -73,6 +73,27 @@ bool name_matches(const char* typed, int k) {
   return true;
 }
 
+int find_matching_slot(const char* typed) {
+  int k = buffers.current_slot;
+  for (int step = 0; step < MAX_BUFFERS; ++step) {
+    k = next_slot(k);
+    if (slot_in_use(k) && name_matches(typed, k)) return k;
+  }
+  return NO_SLOT;
+}
+
+LineCount count_lines(const uint8_t* text, Offset length, Offset offset) {
+  if (text == nullptr || length == 0) return {0, 1};
+  uint16_t crs = 0, before = 0;
+  for (uint32_t p = 0; p < length; ++p) {
+    if (text[p] != CR) continue;
+    ++crs;
+    if (p + 1 < offset) ++before;
+  }
+  uint16_t total = text[length - 1] == CR ? crs : static_cast<uint16_t>(crs + 1);
+  return {total, static_cast<uint16_t>(before + 1)};
+}
+
 static uint16_t rotate_right(uint16_t value, unsigned bits) {
   if (bits == 0) return value;
   return static_cast<uint16_t>((value >> bits) | (value << (16 - bits)));

@@ -14,6 +14,8 @@ const char MSG_TOO_LARGE[] =
     " This file is too large to edit.  Maximum file size is 65535 bytes.";
 const char MSG_READ_ERROR[] = " An error ocurred while reading the file.";
 
+static const char MSG_RENAME_INVALID[] = " The filename given is invalid.";
+
 static const char DEFAULT_NAME[] = "NONAME";
 
 // Only the blank (20h) counts: a tab in a name is part of it.
@@ -147,5 +149,15 @@ Result load_file() {
   set_status_name(edit.file_name);
   show_status_line();
   take_fingerprint();
+  return success();
+}
+
+Result rename_buffer(const char* name) {
+  uint8_t attributes = 0;
+  if (!file_name_fits(name) || dos_get_attributes(name, &attributes) == DOS_PATH_NOT_FOUND) {
+    return failure(MSG_RENAME_INVALID);
+  }
+  copy_file_name(edit.file_name, name);
+  set_status_name(edit.file_name);
   return success();
 }

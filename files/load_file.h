@@ -30,6 +30,13 @@ Result load_file();
 // loaded shows it: at start-up in place of the start message.
 const char* load_notice();
 
+// Gives the current buffer a new name (already normalised and not empty)
+// for its next save; touches no file. Fails when the name's directory does
+// not exist. The buffer keeps its text, line-end kind and the stamp of the
+// file it last read or wrote, so saving over another file under the new
+// name asks first.
+Result rename_buffer(const char* name);
+
 // Opens a new buffer for a name, in a free slot with a fresh block or in
 // an empty unmodified one, and loads it; it becomes the current buffer.
 // On failure the slot is given up and the previous buffer is current again.

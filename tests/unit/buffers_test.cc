@@ -11,6 +11,7 @@
 #include "platform/posix/faults.h"
 #include "screen/status_line.h"
 #include "startup/startup.h"
+#include "tests/harness/case_name.h"
 
 namespace {
 
@@ -176,5 +177,57 @@ INSTANTIATE_TEST_SUITE_P(Cases, NameMatches,
                                          MatchCase{"note", "NOTES.TXT", false},  // case counts
                                          MatchCase{"", "NOTES.TXT", false},
                                          MatchCase{"b", "a", false}));
+
+// The search starts after the current slot, comes round to the current
+// one last and skips free slots.
+TEST_F(BufferSlots, MatchingSlotIsSoughtFromTheSlotAfterTheCurrent) {
+  struct Case {
+    int current;
+    const char* typed;
+    int found;
+  } cases[] = {
+      {0, "notes", 1}, {1, "notes", 4},   {4, "notes", 0}, {0, "notes.txt", 0},
+      {1, "notes.txt", 0}, {0, "other", NO_SLOT}, {0, "NOTES", NO_SLOT}, {4, "notes.b", 1},
+  };
+  use(0, "notes.txt");
+  use(1, "notes.bak");
+  use(4, "notes");
+  std::snprintf(buffers.slots[2].file_name, sizeof buffers.slots[2].file_name, "notes.free");
+  for (const Case& c : cases) {
+    buffers.current_slot = c.current;
+    EXPECT_EQ(find_matching_slot(c.typed), c.found) << c.current << " " << c.typed;
+  }
+}
+
+struct LineCase {
+  const char* name;
+  const char* text;
+  Offset cursor;
+  uint16_t total;
+  uint16_t cursor_line;
+};
+
+class CountLines : public testing::TestWithParam<LineCase> {};
+
+TEST_P(CountLines, TotalAndTheCursorsLine) {
+  const LineCase& c = GetParam();
+  const uint8_t* text = reinterpret_cast<const uint8_t*>(c.text);
+  LineCount counted = count_lines(text, static_cast<Offset>(std::strlen(c.text)), c.cursor);
+  EXPECT_EQ(counted.total, c.total);
+  EXPECT_EQ(counted.cursor_line, c.cursor_line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CountLines,
+    testing::Values(LineCase{"Empty", "", 0, 0, 1},
+                    LineCase{"NoCr", "abc def", 7, 1, 1},
+                    LineCase{"TwoLinesCursorOnSecond", "abc\r\ndef\r\n", 5, 3, 2},
+                    LineCase{"TwoLinesCursorAtEnd", "abc\r\ndef\r\n", 10, 3, 3},
+                    LineCase{"CursorOnTheCr", "abc\r\ndef", 3, 2, 1},
+                    LineCase{"LineCountsOnceBeyondItsLf", "abc\r\ndef", 4, 2, 1},
+                    LineCase{"LastLineWithoutBreak", "a\r\nb\r\nc", 6, 3, 3},
+                    LineCase{"LoneCrs", "a\rb\r", 3, 2, 2},
+                    LineCase{"OnlyABreakCountsTheEmptyLineAfterIt", "\r\n", 0, 2, 1}),
+    CaseName());
 
 }  // namespace
