@@ -10,7 +10,5 @@ void print_command();
 void help_command();
 void spawn_command();
 void buffer_command();
-void include_command();
 void rename_command();
 void show_command();
-void write_command();
