@@ -9,6 +9,7 @@
 #include "commands/exit_commands.h"
 #include "commands/find_replace.h"
 #include "commands/go_to_line.h"
+#include "commands/include_write.h"
 #include "commands/pending_commands.h"
 #include "commands/rows.h"
 #include "commands/select_cut_paste.h"

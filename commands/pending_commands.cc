@@ -6,13 +6,11 @@
 
 void print_command() { no_command(); }
 void spawn_command() { no_command(); }
-void include_command() { no_command(); }
-void write_command() { no_command(); }
 
 // Every stand-in above, and only those: a command that gets its work
 // leaves both this list and this file.
 static const Command PENDING_COMMANDS[] = {
-    print_command, spawn_command, include_command, write_command,
+    print_command, spawn_command,
 };
 
 bool is_pending_command(Command command) {

@@ -8,5 +8,3 @@ bool is_pending_command(Command command);
 
 void print_command();
 void spawn_command();
-void include_command();
-void write_command();

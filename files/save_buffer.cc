@@ -17,9 +17,12 @@ const char MSG_DISK_FULL[] = " Unable to write modified file.  The disk is full.
 const char MSG_BACKUP_ERROR[] = " Disk error while writing backup file.";
 const char MSG_RENAME_ERROR[] = " An error ocurred while renaming the scratch file.";
 
+const FileSteps SAVE_STEPS = {dos_save_write, dos_save_commit};
+const FileSteps APPEND_STEPS = {dos_append_write, dos_append_commit};
+
 namespace {
 
-const uint8_t eof_mark[1] = {EOF_MARK};
+const uint8_t eof_mark_byte[1] = {EOF_MARK};
 
 const char* message_for(uint8_t step) {
   switch (step) {
@@ -32,13 +35,27 @@ const char* message_for(uint8_t step) {
   }
 }
 
-bool save_piece(void* context, const uint8_t* bytes, uint32_t count) {
-  uint8_t* step = static_cast<uint8_t*>(context);
-  *step = dos_save_write(bytes, count);
-  return *step == SAVE_OK;
+struct Sending {
+  FileSteps steps;
+  uint8_t step;
+};
+
+bool send_piece(void* context, const uint8_t* bytes, uint32_t count) {
+  Sending* sending = static_cast<Sending*>(context);
+  sending->step = sending->steps.write(bytes, count);
+  return sending->step == SAVE_OK;
 }
 
 }  // namespace
+
+uint8_t send_and_commit(FileSteps steps, uint8_t line_ends, const uint8_t* text, uint32_t length,
+                        bool eof_mark) {
+  Sending sending{steps, SAVE_OK};
+  send_text_out(line_ends, text, length, send_piece, &sending);
+  if (sending.step == SAVE_OK && eof_mark) sending.step = steps.write(eof_mark_byte, 1);
+  if (sending.step == SAVE_OK) sending.step = steps.commit();
+  return sending.step;
+}
 
 Result save_buffer(int slot) {
   const FileBuffer& buffer = buffers.slots[slot];
@@ -48,9 +65,9 @@ Result save_buffer(int slot) {
   bool mark = startup_state.write_eof_mark != 0 && length > 0 && length < MAX_TEXT;
   uint32_t size = text_out_length(buffer.line_ends, buffer.text_block, length) + (mark ? 1 : 0);
   uint8_t step = dos_save_begin(buffer.file_name, startup_state.make_backups != 0, size);
-  if (step == SAVE_OK) send_text_out(buffer.line_ends, buffer.text_block, length, save_piece, &step);
-  if (step == SAVE_OK && mark) step = dos_save_write(eof_mark, 1);
-  if (step == SAVE_OK) step = dos_save_commit();
+  if (step == SAVE_OK) {
+    step = send_and_commit(SAVE_STEPS, buffer.line_ends, buffer.text_block, length, mark);
+  }
   if (step == SAVE_OK) return success();
   beep();
   return failure(message_for(step));

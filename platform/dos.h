@@ -136,3 +136,15 @@ const char* dos_save_kept_copy();
 // place that did not finish (a crash, or SAVE_OLD_TEXT_KEPT): true with
 // the copy's name in out (size bytes).
 bool dos_find_kept_copy(const char* name, char* out, size_t size);
+
+// Adding to the end of an existing file so that a failure leaves it as it
+// was. The begin opens the file for writing at its end without waiting (a
+// pipe nobody reads fails at once), reserves room for size more bytes and
+// flushes, so that a full disk or a file-size limit fails before anything
+// is added; the writes add up to size bytes. A write or a commit that
+// fails cuts the file back to the length it had. The steps are those of
+// saving above (SAVE_READ_ONLY, SAVE_CREATE_FAILED: it could not be
+// opened).
+[[nodiscard]] uint8_t dos_append_begin(const char* name, uint32_t size);
+[[nodiscard]] uint8_t dos_append_write(const void* area, uint32_t count);
+[[nodiscard]] uint8_t dos_append_commit();

@@ -21,9 +21,14 @@ bool holds_cr(const uint8_t* bytes, uint32_t length) {
   return false;
 }
 
-Converted lf_to_cr_lf(uint8_t* text, uint32_t length, uint32_t limit) {
+uint32_t lf_to_cr_lf_length(const uint8_t* bytes, uint32_t length) {
   uint32_t grown = length;
-  for (uint32_t i = 0; i < length; ++i) grown += text[i] == LF;
+  for (uint32_t i = 0; i < length; ++i) grown += bytes[i] == LF;
+  return grown;
+}
+
+Converted lf_to_cr_lf(uint8_t* text, uint32_t length, uint32_t limit) {
+  uint32_t grown = lf_to_cr_lf_length(text, length);
   if (grown > limit) return {grown, false};
   // From the end backwards, so that no byte is overwritten before it moves.
   uint32_t to = grown;

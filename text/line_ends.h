@@ -16,6 +16,8 @@ struct Converted {
   bool fits;        // false: it would pass the limit, and nothing was changed
 };
 
+// Coming in from a Linux file: how long the bytes are with each LF as CR LF.
+uint32_t lf_to_cr_lf_length(const uint8_t* bytes, uint32_t length);
 // Coming in from a Linux file: every LF of text[0, length) becomes CR LF,
 // in place, as long as the result stays within limit bytes (the area
 // holds at least that many).

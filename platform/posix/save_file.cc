@@ -18,14 +18,13 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include "platform/dos.h"
 #include "platform/posix/faults.h"
+#include "platform/posix/reserve.h"
 #include "platform/posix/write_all.h"
 
 namespace {
@@ -469,23 +468,9 @@ bool restore_old_text() {
 int reserve_room() {
   off_t old_size = session.old.st_size;
   if (static_cast<off_t>(session.size) <= old_size) return 0;
-  struct rlimit limit;
-  if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
-      session.size > limit.rlim_cur) {
-    return EFBIG;
-  }
+  if (posix_exceeds_size_limit(session.size)) return EFBIG;
   crash_point();
-  int error = EOPNOTSUPP;
-  if (!fault_fires(FAULT_RESERVE)) {
-    if (fallocate(session.fd, FALLOC_FL_KEEP_SIZE, 0, session.size) == 0) return 0;
-    error = errno;
-  }
-  if (error != EOPNOTSUPP && error != ENOSYS) return error;
-  // A file system that cannot reserve: at least the room must be free now.
-  struct statvfs disk;
-  if (fstatvfs(session.fd, &disk) != 0) return 0;  // the write will tell
-  uint64_t room = static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize;
-  return static_cast<uint64_t>(session.size - old_size) > room ? ENOSPC : 0;
+  return posix_reserve_room(session.fd, old_size, session.size);
 }
 
 uint8_t write_step(int error) { return is_disk_full(error) ? SAVE_DISK_FULL : SAVE_WRITE_FAILED; }

@@ -29,6 +29,7 @@
 #include "platform/posix/faults.h"
 #include "platform/posix/save_file.h"
 #include "platform/virtual/virtual_host.h"
+#include "tests/harness/child_process.h"
 #include "tests/harness/harness.h"
 #include "tests/harness/special_files.h"
 #include "tests/harness/texts.h"
@@ -43,29 +44,6 @@ const std::string kExit = "<F10>";
 const std::string kOld = "old text\r\n";
 const std::string kNew = "new old text\r\n";
 const char kDiskFull[] = " Unable to write modified file.  The disk is full.";
-
-std::string read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream content;
-  content << in.rdbuf();
-  return content.str();
-}
-
-void write_file(const std::string& path, const std::string& content) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << content;
-}
-
-bool exists(const std::string& path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0;
-}
-
-struct stat stat_of(const std::string& path) {
-  struct stat st = {};
-  lstat(path.c_str(), &st);
-  return st;
-}
 
 // An extended attribute's value; "(none)" where the file lacks it.
 std::string attribute_of(const std::string& path, const char* name) {
@@ -115,23 +93,6 @@ RunResult save_through_editor(std::vector<std::string> args, FaultPoint point = 
   Faults faults;
   if (point != FAULT_POINT_COUNT) faults.push_back({point, nth});
   return edit_and_exit(std::move(args), "new ", faults, std::move(env));
-}
-
-// Runs body in a child process and returns its exit status; a child that
-// is killed gives 128 plus the signal.
-int in_child(const std::function<int()>& body) {
-  std::fflush(nullptr);
-  pid_t pid = fork();
-  if (pid == 0) _exit(body());
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-}
-
-// In a child: prints what went wrong, since its test results stay there.
-int failed(const char* what) {
-  std::fprintf(stderr, "child: %s\n", what);
-  return 1;
 }
 
 TEST(SaveHost, ASymbolicLinkStaysALinkAndItsTargetGetsTheText) {

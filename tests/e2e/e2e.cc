@@ -677,4 +677,17 @@ void exit_and_wait(PtyTerminal& t) {
   expect_exit_code_0(t);
 }
 
+TmuxOptions notes_in_pane(const TempDir& dir, const std::string& before) {
+  TmuxOptions options;
+  options.dir = dir.path();
+  options.command = before + "'" + kovra_binary() +
+                    "' notes.txt; echo $? > status.txt; exec sleep 600";
+  return options;
+}
+
+bool ended_with_code_0(TmuxSession& tmux, const TempDir& dir) {
+  return tmux.wait_until(
+      [&](const std::vector<std::string>&) { return dir.read("status.txt") == "0\n"; });
+}
+
 }  // namespace e2e

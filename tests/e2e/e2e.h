@@ -178,6 +178,12 @@ class TmuxSession {
   int control_in_ = -1, control_out_ = -1;
 };
 
+// A tmux pane whose shell runs the commands before, then kovra on
+// notes.txt, then writes kovra's exit code to status.txt and stays.
+TmuxOptions notes_in_pane(const TempDir& dir, const std::string& before);
+// Waits until status.txt says kovra ended with return code 0.
+bool ended_with_code_0(TmuxSession& tmux, const TempDir& dir);
+
 // Runs a command with the arguments; its standard output.
 std::string run_command(const std::vector<std::string>& argv, int* status = nullptr);
 bool contains(const std::string& haystack, const std::string& needle);

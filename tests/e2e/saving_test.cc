@@ -266,21 +266,6 @@ TEST(Saving, AKeptCopyOfTheOldTextIsNamedOnLoadingAndStays) {
   EXPECT_EQ(files_in(dir), (std::set<std::string>{"notes.txt", "notes.txt.kept", "other.txt"}));
 }
 
-// A tmux pane whose shell runs the commands before, then kovra on
-// notes.txt, then writes kovra's exit code to status.txt and stays.
-TmuxOptions notes_in_pane(const TempDir& dir, const std::string& before) {
-  TmuxOptions options;
-  options.dir = dir.path();
-  options.command = before + "'" + kovra_binary() +
-                    "' notes.txt; echo $? > status.txt; exec sleep 600";
-  return options;
-}
-
-bool ended_with_code_0(TmuxSession& tmux, const TempDir& dir) {
-  return tmux.wait_until(
-      [&](const std::vector<std::string>&) { return dir.read("status.txt") == "0\n"; });
-}
-
 // A file with an ACL keeps it, and its mode, after an edit and Exit, as
 // getfacl shows them.
 TEST(Saving, AnAclStaysAfterAnEditAndExit) {

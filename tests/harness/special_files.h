@@ -2,6 +2,8 @@
 // them: a directory of the test's own to hold them, named pipes, a unix
 // socket, and a program writing into a pipe.
 #pragma once
+#include <sys/stat.h>
+
 #include <atomic>
 #include <string>
 #include <thread>
@@ -15,6 +17,14 @@ struct TempDir {
   TempDir& operator=(const TempDir&) = delete;
   std::string operator/(const std::string& name) const { return path + "/" + name; }
 };
+
+// A whole file's bytes ("" where it cannot be read), and a file made to
+// hold exactly the bytes given.
+std::string read_file(const std::string& path);
+void write_file(const std::string& path, const std::string& content);
+// Whether anything (a link included) stands under path, and what (lstat).
+bool exists(const std::string& path);
+struct stat stat_of(const std::string& path);
 
 // A named pipe at path; false (and a test failure) when it cannot be made.
 bool make_fifo(const std::string& path);

@@ -43,6 +43,9 @@ TEST(LineEnds, EachLfComesInAsCrLfAndGoesOutAsLfAgain) {
     Converted in = lf_to_cr_lf(block.data(), static_cast<uint32_t>(p.on_disk.size()), 65533);
     ASSERT_TRUE(in.fits);
     EXPECT_EQ(as_text(block, in.length), p.in_buffer);
+    const auto* disk = reinterpret_cast<const uint8_t*>(p.on_disk.data());
+    EXPECT_EQ(lf_to_cr_lf_length(disk, static_cast<uint32_t>(p.on_disk.size())),
+              p.in_buffer.size());
 
     const auto* text = reinterpret_cast<const uint8_t*>(p.in_buffer.data());
     auto length = static_cast<uint32_t>(p.in_buffer.size());
