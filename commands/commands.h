@@ -14,3 +14,5 @@
 #include "commands/typing.h"
 #include "commands/undelete.h"
 #include "commands/width_fill.h"
+#include "services/print.h"
+#include "services/spawn.h"

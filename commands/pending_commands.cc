@@ -4,9 +4,7 @@
 
 #include "input/main_loop.h"
 
-void print_command() { no_command(); }
 void help_command() { no_command(); }
-void spawn_command() { no_command(); }
 void buffer_command() { no_command(); }
 void include_command() { no_command(); }
 void rename_command() { no_command(); }
@@ -16,8 +14,7 @@ void write_command() { no_command(); }
 // Every stand-in above, and only those: a command that gets its work
 // leaves both this list and this file.
 static const Command PENDING_COMMANDS[] = {
-    print_command, help_command, spawn_command, buffer_command,
-    include_command, rename_command, show_command, write_command,
+    help_command, buffer_command, include_command, rename_command, show_command, write_command,
 };
 
 bool is_pending_command(Command command) {

@@ -6,9 +6,7 @@
 // Whether a handler is still one of these stand-ins.
 bool is_pending_command(Command command);
 
-void print_command();
 void help_command();
-void spawn_command();
 void buffer_command();
 void include_command();
 void rename_command();

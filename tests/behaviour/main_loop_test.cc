@@ -123,8 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BeepCase{"AltLetter", "<M-x>"}, BeepCase{"AltThree", "<M-3>"},
                     BeepCase{"CtrlBreakWord", "<0x0000>"}, BeepCase{"Scan45", "<0x4500>"},
                     BeepCase{"Scan72", "<0x7200>"}, BeepCase{"Scan83", "<0x8300>"},
-                    BeepCase{"AboveTheTable", "<0x8500>"}, BeepCase{"F12", "<0x8600>"},
-                    BeepCase{"PendingPrint", "<M-F1><M-F1><F4>"}),
+                    BeepCase{"AboveTheTable", "<0x8500>"}, BeepCase{"F12", "<0x8600>"}),
     CaseName());
 
 // A stand-in is only a beep: once a command does its work, it must leave
