@@ -29,6 +29,12 @@ void type_and_exit(PtyTerminal& t, const TempDir& dir, const std::string& typed,
   EXPECT_EQ(dir.read("notes.txt").substr(0, 2), typed.substr(0, 1) + "f");
 }
 
+// Spawn, until the stand-in shell says it runs.
+bool spawn_shell(PtyTerminal& t) {
+  t.press_function(2);
+  return t.wait_for_text("shell-ready");
+}
+
 // The file's first two rows and the status line: the editor's screen.
 bool editor_screen(PtyTerminal& t) {
   return wait_for_screen(t, {-1, 0}, {{0, "first line"}, {1, "second line"}, {STATUS, " Buffer: notes.txt"}});
@@ -66,8 +72,7 @@ TEST(Spawn, TheShellGetsACookedTerminalAndTheEditorComesBack) {
   int editor_flags = t.kitty_flags();
   t.press(VTERM_KEY_DOWN);
   t.press(VTERM_KEY_RIGHT);
-  t.press_function(2);
-  ASSERT_TRUE(t.wait_for_text("shell-ready")) << where(t);
+  ASSERT_TRUE(spawn_shell(t)) << where(t);
   EXPECT_TRUE(starts_with(t.row_text(0), "Loading COMMAND.COM ....")) << where(t);
   EXPECT_TRUE(starts_with(t.row_text(1), "Type EXIT to resume editing.")) << where(t);
   EXPECT_EQ(t.kitty_flags(), 0) << "the keyboard flags are popped";
@@ -92,8 +97,16 @@ TEST(Spawn, TheShellGetsACookedTerminalAndTheEditorComesBack) {
 }
 
 // An interactive shell takes the terminal for its own process group; the
-// editor takes it back afterwards rather than stopping in the background.
-TEST(Spawn, AnInteractiveShellAndExit) {
+// editor takes it back afterwards rather than stopping in the background,
+// also after a shell that died without giving it back.
+struct ShellEnd {
+  const char* name;
+  const char* command;
+};
+
+class InteractiveShell : public testing::TestWithParam<ShellEnd> {};
+
+TEST_P(InteractiveShell, RunsCommandsAndComesBack) {
   TempDir dir;
   dir.write("notes.txt", "first line\r\nsecond line\r\n");
   PtyOptions options = open_in(dir, {"notes.txt"});
@@ -106,7 +119,7 @@ TEST(Spawn, AnInteractiveShellAndExit) {
   ASSERT_TRUE(t.wait_for_text("spawned$ ")) << where(t);
   t.type("ls; cd /; stty -a > \"$OLDPWD/modes.txt\"\r");
   ASSERT_TRUE(t.wait_for_text("notes.txt")) << where(t);
-  t.type("exit\r");
+  t.type(std::string(GetParam().command) + "\r");
   ASSERT_TRUE(editor_screen(t)) << where(t);
   EXPECT_TRUE(mode_on(dir.read("modes.txt"), "icanon"));
   EXPECT_TRUE(mode_on(dir.read("modes.txt"), "echo"));
@@ -114,13 +127,16 @@ TEST(Spawn, AnInteractiveShellAndExit) {
   type_and_exit(t, dir, "x", "xfirst line");
 }
 
+INSTANTIATE_TEST_SUITE_P(Spawn, InteractiveShell,
+                         testing::Values(ShellEnd{"Exit", "exit"}, ShellEnd{"Killed", "kill -KILL $$"}),
+                         [](const testing::TestParamInfo<ShellEnd>& info) { return std::string(info.param.name); });
+
 // Ctrl-C in the shell ends what runs there, not the editor.
 TEST(Spawn, CtrlCInTheShellLeavesTheEditorRunning) {
   TempDir dir;
   PtyTerminal t(with_shell(dir, "echo shell-ready\nexec /bin/sleep 60\n"));
   ASSERT_TRUE(first_screen(t)) << where(t);
-  t.press_function(2);
-  ASSERT_TRUE(t.wait_for_text("shell-ready")) << where(t);
+  ASSERT_TRUE(spawn_shell(t)) << where(t);
   t.send("\x03");
   ASSERT_TRUE(editor_screen(t)) << where(t);
   // Ctrl-\ is a key again (the character 1Ch), not a quit.
@@ -137,6 +153,36 @@ TEST(Spawn, AMissingCommandProcessorIsReported) {
   ASSERT_TRUE(wait_for_screen(t, {-1, 0}, {{0, "first line"}, {1, "second line"}, {STATUS, " Unable to load COMMAND.COM."}}))
       << where(t);
   type_and_exit(t, dir, "x", "xfirst line");
+}
+
+// A resize while the shell runs reaches the shell, and the editor lays
+// itself out at the new size when it comes back.
+TEST(Spawn, TheEditorTakesTheSizeTheTerminalHasAfterwards) {
+  TempDir dir;
+  PtyTerminal t(with_shell(dir, "echo shell-ready\nread line\nstty size > size.txt\n"));
+  ASSERT_TRUE(first_screen(t)) << where(t);
+  ASSERT_TRUE(spawn_shell(t)) << where(t);
+  t.resize(30, 100);
+  t.type("\r");
+  ASSERT_TRUE(wait_for_screen(t, {-1, 0}, {{0, "first line"}, {28, " Buffer: notes.txt"}, {29, " 1Help 2Spawn"}}))
+      << where(t);
+  EXPECT_EQ(dir.read("size.txt"), "30 100\n");
+  type_and_exit(t, dir, "x", "xfirst line");
+}
+
+// A hang-up while the shell runs still keeps the edits.
+TEST(Spawn, AHangUpMeanwhileKeepsTheEdits) {
+  TempDir dir;
+  PtyTerminal t(with_shell(dir, "echo shell-ready\nexec /bin/sleep 60\n"));
+  ASSERT_TRUE(first_screen(t)) << where(t);
+  t.type("new ");
+  ASSERT_TRUE(t.wait_for_row(0, "new first line")) << where(t);
+  ASSERT_TRUE(spawn_shell(t)) << where(t);
+  t.hang_up();
+  int status = -1;
+  ASSERT_TRUE(t.wait_for_exit(&status));
+  EXPECT_EQ(dir.read("notes.txt.save"), "new first line\r\nsecond line\r\n");
+  EXPECT_EQ(dir.read("notes.txt"), "first line\r\nsecond line\r\n");
 }
 
 }  // namespace
