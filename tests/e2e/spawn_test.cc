@@ -72,6 +72,8 @@ TEST(Spawn, TheShellGetsACookedTerminalAndTheEditorComesBack) {
   int editor_flags = t.kitty_flags();
   t.press(VTERM_KEY_DOWN);
   t.press(VTERM_KEY_RIGHT);
+  ASSERT_TRUE(wait_for_screen(t, {1, 1}, {{STATUS, " Buffer: notes.txt"}})) << where(t);
+  std::string screen = t.screen_text();
   ASSERT_TRUE(spawn_shell(t)) << where(t);
   EXPECT_TRUE(starts_with(t.row_text(0), "Loading COMMAND.COM ....")) << where(t);
   EXPECT_TRUE(starts_with(t.row_text(1), "Type EXIT to resume editing.")) << where(t);
@@ -80,7 +82,9 @@ TEST(Spawn, TheShellGetsACookedTerminalAndTheEditorComesBack) {
   t.type("helo");
   t.send("\x7f");
   t.type("lo\r");
-  ASSERT_TRUE(editor_screen(t)) << where(t);
+  // The editor's screen exactly as it was, the cursor where it was.
+  ASSERT_TRUE(wait_for_screen(t, {1, 1}, {{0, "first line"}, {STATUS, " Buffer: notes.txt"}})) << where(t);
+  EXPECT_EQ(t.screen_text(), screen);
   EXPECT_TRUE(contains(t.output(), "helo")) << "the terminal echoed the typing";
   EXPECT_EQ(dir.read("typed.txt"), "hello\n");
   std::string modes = dir.read("modes.txt");
