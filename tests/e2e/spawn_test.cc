@@ -1,10 +1,12 @@
 // "Spawn" through the real program: the shell gets the terminal as the
 // user had it (cooked, echo on, the editor's modes off), the editor's
 // environment and directory; after it ends the editor is exactly as
-// before and takes its keys raw again.
+// before and takes its keys raw again. Signals meanwhile (Ctrl-C, a
+// resize, a stop, a hang-up) go where the user expects.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <csignal>
 #include <string>
 
 #include "tests/e2e/e2e.h"
@@ -187,6 +189,27 @@ TEST(Spawn, AHangUpMeanwhileKeepsTheEdits) {
   ASSERT_TRUE(t.wait_for_exit(&status));
   EXPECT_EQ(dir.read("notes.txt.save"), "new first line\r\nsecond line\r\n");
   EXPECT_EQ(dir.read("notes.txt"), "first line\r\nsecond line\r\n");
+}
+
+// The state letter of a process (R, S, T, ...), from /proc.
+char process_state(pid_t pid) {
+  std::string stat = run_command({"cat", "/proc/" + std::to_string(pid) + "/stat"});
+  size_t close = stat.rfind(')');
+  return close == std::string::npos || close + 2 >= stat.size() ? '?' : stat[close + 2];
+}
+
+// A shell that is stopped stops the editor with it, as one job; continued,
+// both go on, and the editor comes back when the shell ends.
+TEST(Spawn, AStoppedShellStopsTheEditorWithIt) {
+  TempDir dir;
+  PtyTerminal t(with_shell(dir, "echo shell-ready\nkill -STOP $$\necho continued > continued.txt\n"));
+  ASSERT_TRUE(first_screen(t)) << where(t);
+  ASSERT_TRUE(spawn_shell(t)) << where(t);
+  ASSERT_TRUE(t.wait_until([&t] { return process_state(t.pid()) == 'T'; })) << "the editor stops";
+  kill(t.pid(), SIGCONT);
+  ASSERT_TRUE(editor_screen(t)) << where(t);
+  EXPECT_EQ(dir.read("continued.txt"), "continued\n");
+  type_and_exit(t, dir, "x", "xfirst line");
 }
 
 }  // namespace
