@@ -19,7 +19,7 @@ namespace {
 // A spooler that takes nothing, or does not end, for this long is given
 // up as a printer that timed out.
 constexpr int PRINTER_PATIENCE_MS = 5000;
-constexpr size_t PROGRAM_PATH_SIZE = 4096;
+constexpr size_t PROGRAM_PATH_SIZE = HOST_PATH_MAX + 1;
 
 struct PrintJob {
   pid_t pid = -1;
