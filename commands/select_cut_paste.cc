@@ -43,11 +43,7 @@ void redraw_selection_after_edit() {
 
 void toggle_select() {
   if (edit.select_mode != SELECT_OFF) {
-    request_redraw(REDRAW_WINDOW);
-    edit.selection_start = NO_SELECTION_START;
-    edit.selection_end = NO_SELECTION_END;
-    edit.select_anchor = 0;
-    edit.select_mode = SELECT_OFF;
+    end_select_mode();
     return;
   }
   edit.selection_start = edit.cursor_offset;

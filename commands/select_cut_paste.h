@@ -2,11 +2,7 @@
 // buffer. The paste buffer itself is in commands/paste_buffer.h.
 #pragma once
 #include "platform/types.h"
-
-constexpr uint8_t SELECT_ON = 0xFF;
-constexpr uint8_t SELECT_OFF = 0x00;
-constexpr Offset NO_SELECTION_START = 0xFFFF;
-constexpr Offset NO_SELECTION_END = 0;
+#include "screen/window.h"
 
 // Shared with Include, which refuses a file that does not fit the same way.
 extern const char TOO_LARGE_MESSAGE[];

@@ -65,3 +65,18 @@ struct PastedText {
   bool too_long;
 };
 PastedText bios_paste_text();
+
+// ---- The first printer ----
+// Status bits as the PC's printer port gives them.
+constexpr uint8_t PRINTER_TIME_OUT = 0x01;
+constexpr uint8_t PRINTER_OUT_OF_PAPER = 0x20;
+constexpr uint8_t PRINTER_NOT_BUSY = 0x80;
+// A print job: opened, sent in pieces, closed. Opening gives the
+// printer's status (not busy and not out of paper: the job has begun; the
+// screen is brought up to date first, since the editor waits). Sending
+// gives PRINTER_TIME_OUT when the bytes could not all be taken; what was
+// taken stays taken. Closing ends a job that began, whatever came
+// before, waits for it, and gives PRINTER_TIME_OUT when it failed.
+uint8_t bios_printer_open();
+uint8_t bios_printer_send(const uint8_t* bytes, uint32_t count);
+uint8_t bios_printer_close();

@@ -82,6 +82,16 @@ const char* dos_argument(int index);
 // that a spawned shell inherits the change; nullptr when unset.
 char* dos_environment_value(const char* name);
 
+// Runs the command processor: the program at path (looked up on PATH
+// when it holds no '/'), with no arguments, the editor's environment and
+// working directory, and the terminal handed to it as the user had it
+// before start-up; waits until it ends, then takes the terminal again
+// with the whole screen to be drawn anew (a changed size comes as
+// KEY_RESIZE). The editor's working directory is the same afterwards.
+// DOS_OK once it ran; DOS_NOT_ENOUGH_MEMORY when the system had no room
+// to start it; DOS_FILE_NOT_FOUND for every other failure to start.
+[[nodiscard]] uint16_t dos_execute(const char* path);
+
 // Text to the terminal at the cursor (after the screen is brought up to
 // date), to standard output, or to standard error.
 void dos_print_string(const char* text);

@@ -131,6 +131,14 @@ uint8_t clamp_row(uint8_t row) {
   return row;
 }
 
+void end_select_mode() {
+  request_redraw(REDRAW_WINDOW);
+  edit.selection_start = NO_SELECTION_START;
+  edit.selection_end = NO_SELECTION_END;
+  edit.select_anchor = 0;
+  edit.select_mode = SELECT_OFF;
+}
+
 void place_cursor_row(Offset p, uint8_t row) {
   if (row > display.last_text_row) row = display.last_text_row;
   edit.cursor_offset = p;

@@ -7,6 +7,12 @@ constexpr uint8_t MORE_MARK = 0x04;
 constexpr uint8_t REDRAW_WINDOW = 1;
 constexpr uint8_t REDRAW_LINE = 4;
 
+// Select mode, and the selection's fields while there is none.
+constexpr uint8_t SELECT_ON = 0xFF;
+constexpr uint8_t SELECT_OFF = 0x00;
+constexpr Offset NO_SELECTION_START = 0xFFFF;
+constexpr Offset NO_SELECTION_END = 0;
+
 struct WindowDrawState {
   uint8_t eof_marker_drawn = 0;
   uint8_t hidden_columns = 0;
@@ -19,6 +25,10 @@ extern WindowDrawState window_draw;
 // Shorthand for commands.
 inline void request_redraw(uint8_t what) { window_draw.redraw_request = what; }
 inline void add_redraw(uint8_t what) { window_draw.redraw_request |= what; }
+
+// Ends select mode: no selection, and the window redrawn without its
+// highlight.
+void end_select_mode();
 
 void draw_window();
 void draw_from_cursor_line();

@@ -15,6 +15,9 @@ void terminal_keep_arguments(int argc, char** argv);
 void terminal_release();
 void terminal_resume();
 
+// Brings the terminal up to date with video memory (before a wait).
+void terminal_flush_screen();
+
 // ---- Used by the DOS half of the host ----
 
 // DOS print string: at the cursor, after the screen is brought up to date.

@@ -421,6 +421,8 @@ void terminal_shutdown() {
 
 bool terminal_holds_output() { return host.raw; }
 
+void terminal_flush_screen() { flush_screen(); }
+
 void terminal_release() {
   if (!host.raw) return;
   flush_screen();

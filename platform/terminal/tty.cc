@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -225,6 +226,41 @@ void tty_stop_here() {
 
 void tty_wait_for_foreground() {
   while (!in_foreground() && !pending_end_signal) kill(getpid(), SIGSTOP);
+}
+
+// ---- Programs the editor runs ----
+
+void tty_hold_interrupts(bool hold) {
+  struct sigaction action = {};
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = hold ? SIG_IGN : on_end_signal;
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGQUIT, &action, nullptr);
+}
+
+bool tty_wait_for_child(pid_t pid) {
+  for (;;) {
+    int status = 0;
+    pid_t done = waitpid(pid, &status, WUNTRACED);
+    if (done == pid && WIFSTOPPED(status)) {
+      kill(getpid(), SIGSTOP);
+      kill(pid, SIGCONT);
+      continue;
+    }
+    if (done == pid || (done < 0 && errno == ECHILD)) break;
+    if (pending_end_signal) return false;
+  }
+  // The program's Ctrl-Z and the continue after it were the program's.
+  pending_stop = 0;
+  pending_continue = 0;
+  return true;
+}
+
+void tty_take_foreground() {
+  sigset_t before;
+  block_terminal_stops(&before);
+  if (!in_foreground()) tcsetpgrp(STDIN_FILENO, getpgrp());
+  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 // ---- Modes ----

@@ -2,6 +2,8 @@
 // signal can interrupt, the signal handlers and the pipe that wakes the
 // key wait. The only part of the host that touches termios or signals.
 #pragma once
+#include <sys/types.h>
+
 #include <cstddef>
 
 // ---- The clock ----
@@ -38,6 +40,19 @@ void tty_stop_here();
 // The terminal is taken only in the foreground: from the background the
 // editor stops, as the terminal would stop it, until it is brought there.
 void tty_wait_for_foreground();
+
+// ---- Programs the editor runs ----
+// While a program the editor waits for has the terminal, the keys that
+// interrupt or quit it (Ctrl-C, Ctrl-\) reach the editor too, which must
+// not end for them: they are ignored until the program ends.
+void tty_hold_interrupts(bool hold);
+// Waits for the child to end. A child stopped (Ctrl-Z where no job
+// control keeps it apart) stops the editor with it, and both go on
+// together. False when an ending signal came first.
+bool tty_wait_for_child(pid_t pid);
+// A program may have moved the terminal to its own process group: the
+// editor's group becomes the terminal's foreground again.
+void tty_take_foreground();
 
 // ---- Modes ----
 // Standard input and output are both terminals.

@@ -300,6 +300,31 @@ PastedText bios_paste_text() {
   return {text, static_cast<uint32_t>(host.paste.size()), host.paste_too_long};
 }
 
+// The printer follows the run's script: its status, the bytes it takes,
+// the end of the job.
+uint8_t bios_printer_open() {
+  uint8_t status = host.config.printer_status;
+  if ((status & PRINTER_NOT_BUSY) && !(status & PRINTER_OUT_OF_PAPER)) {
+    ++host.outcome.print_jobs;
+    ++host.outcome.print_jobs_open;
+  }
+  return status;
+}
+
+uint8_t bios_printer_send(const uint8_t* bytes, uint32_t count) {
+  std::string& taken = host.outcome.printer_bytes;
+  int limit = host.config.printer_takes;
+  size_t room = limit < 0 ? count : static_cast<size_t>(limit) - std::min(taken.size(), static_cast<size_t>(limit));
+  size_t n = std::min(room, static_cast<size_t>(count));
+  taken.append(reinterpret_cast<const char*>(bytes), n);
+  return n < count ? PRINTER_NOT_BUSY | PRINTER_TIME_OUT : PRINTER_NOT_BUSY;
+}
+
+uint8_t bios_printer_close() {
+  --host.outcome.print_jobs_open;
+  return host.config.printer_job_fails ? PRINTER_NOT_BUSY | PRINTER_TIME_OUT : PRINTER_NOT_BUSY;
+}
+
 // ---- The host half of platform/dos.h ----
 
 int dos_argument_count() { return static_cast<int>(host.config.args.size()); }
@@ -325,6 +350,12 @@ void dos_print_string(const char* text) {
   TeletypeScreen screen = {video, host.rows, host.columns};
   for (const char* c = text; *c; ++c)
     if (teletype(screen, host.cursor, static_cast<uint8_t>(*c))) ++host.outcome.beeps;
+}
+
+uint16_t dos_execute(const char* path) {
+  host.outcome.programs_run.emplace_back(path);
+  if (host.config.program_error == DOS_OK && host.config.while_program_runs) host.config.while_program_runs();
+  return host.config.program_error;
 }
 
 void dos_print_stdout(const char* text) { host.outcome.out += text; }

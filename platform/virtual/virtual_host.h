@@ -46,6 +46,16 @@ struct VirtualConfig {
   // Called on the run thread when the editor aborts (dos_abort), with its
   // message, before the process does.
   std::function<void(const char* message)> at_abort;
+  // The printer: its status when a job opens, how many bytes it takes
+  // before it times out (-1: every byte), and whether the job fails as it
+  // ends.
+  uint8_t printer_status = 0x80;  // not busy
+  int printer_takes = -1;
+  bool printer_job_fails = false;
+  // What running the command processor gives (DOS_OK: it ran and ended),
+  // and what happens meanwhile (on the run thread).
+  uint16_t program_error = 0;
+  std::function<void()> while_program_runs;
 };
 
 struct VirtualOutcome {
@@ -62,6 +72,10 @@ struct VirtualOutcome {
   std::string printed;
   std::string out;
   std::string err;
+  std::string printer_bytes;   // every byte the printer took
+  int print_jobs = 0;          // jobs opened
+  int print_jobs_open = 0;     // jobs opened and never closed
+  std::vector<std::string> programs_run;  // the paths dos_execute was given
   std::vector<std::pair<std::string, std::string>> env;  // as the run left it
 };
 

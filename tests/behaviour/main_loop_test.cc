@@ -7,7 +7,6 @@
 
 #include "commands/commands.h"
 #include "commands/key_sets.h"
-#include "commands/pending_commands.h"
 #include "input/main_loop.h"
 #include "platform/bios.h"
 #include "platform/virtual/virtual_host.h"
@@ -123,32 +122,14 @@ INSTANTIATE_TEST_SUITE_P(
                     BeepCase{"AltLetter", "<M-x>"}, BeepCase{"AltThree", "<M-3>"},
                     BeepCase{"CtrlBreakWord", "<0x0000>"}, BeepCase{"Scan45", "<0x4500>"},
                     BeepCase{"Scan72", "<0x7200>"}, BeepCase{"Scan83", "<0x8300>"},
-                    BeepCase{"AboveTheTable", "<0x8500>"}, BeepCase{"F12", "<0x8600>"},
-                    BeepCase{"PendingPrint", "<M-F1><M-F1><F4>"}),
+                    BeepCase{"AboveTheTable", "<0x8500>"}, BeepCase{"F12", "<0x8600>"}),
     CaseName());
 
-// A stand-in is only a beep: once a command does its work, it must leave
-// the list of stand-ins, or tests waiting for it would skip for ever.
-TEST(PendingCommands, EachKeyStillOnAStandInOnlyBeeps) {
-  for (int set = 0; set < KEY_SET_COUNT; ++set) {
-    for (int k = 0; k < 10; ++k) {
-      if (!is_pending_command(function_key_sets[set].handlers[k])) continue;
-      RunSpec spec;
-      spec.args = {"a.txt"};
-      spec.files = {{"a.txt", "abc\r\n"}};
-      // The editor starts in set 2; Alt-F1 steps to the next set.
-      spec.keys = "<Right>";
-      for (int step = 0; step < (set + 1) % KEY_SET_COUNT; ++step) spec.keys += "<M-F1>";
-      RunResult before = run_editor(spec);
-      spec.keys += "<F" + std::to_string(k + 1) + ">";
-      RunResult after = run_editor(spec);
-      std::string label = function_key_sets[set].labels[k];
-      EXPECT_EQ(after.beeps, before.beeps + 1) << label;
-      EXPECT_EQ(after.grid(), before.grid()) << label;  // the text and the cursor
-      EXPECT_TRUE(after.cells == before.cells) << label << ": the colours changed";
-      EXPECT_EQ(after.file("a.txt"), "abc\r\n") << label;
-    }
-  }
+// Every label on the key bar names a command that does something.
+TEST(KeySets, EveryFunctionKeyHasACommand) {
+  for (int set = 0; set < KEY_SET_COUNT; ++set)
+    for (int k = 0; k < 10; ++k)
+      EXPECT_NE(function_key_sets[set].handlers[k], no_command) << function_key_sets[set].labels[k];
 }
 
 struct TypedCase {

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "commands/commands.h"
-#include "commands/pending_commands.h"
 #include "input/main_loop.h"
 #include "tests/harness/case_name.h"
 #include "tests/harness/harness.h"
@@ -35,9 +34,6 @@ class AcrossBuffers : public testing::TestWithParam<Case> {};
 
 TEST_P(AcrossBuffers, WhatLeavesOneBufferArrivesInTheOther) {
   const Case& c = GetParam();
-  // Skipped only while Buffer is a stand-in: once it does its work, a
-  // switch that goes wrong fails here.
-  if (is_pending_command(buffer_command)) GTEST_SKIP() << "the Buffer command is still a stand-in";
   RunSpec spec;
   spec.files = {{"a.txt", "foo bar"}, {"b.txt", "xyz"}};
   spec.args = {"a.txt"};

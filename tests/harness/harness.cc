@@ -317,6 +317,11 @@ RunResult run_editor(const RunSpec& spec) {
   config.refuse_rows = spec.rows_refused;
   config.at_key_read = spec.at_key_read;
   config.at_abort = spec.at_abort;
+  config.printer_status = spec.printer_status;
+  config.printer_takes = spec.printer_takes;
+  config.printer_job_fails = spec.printer_job_fails;
+  config.program_error = spec.program_error;
+  config.while_program_runs = spec.while_program_runs;
   virtual_host_begin(config);
 
   char* previous_directory = getcwd(nullptr, 0);
@@ -359,6 +364,10 @@ RunResult run_editor(const RunSpec& spec) {
   result.keyboard_hook_installed = outcome.keyboard_hook_installed;
   result.keys_left = outcome.keys_left;
   result.env = outcome.env;
+  result.printer_bytes = outcome.printer_bytes;
+  result.print_jobs = outcome.print_jobs;
+  result.print_jobs_open = outcome.print_jobs_open;
+  result.programs_run = outcome.programs_run;
   result.handles_open = dos_handles_open();
   result.blocks_held = dos_run_blocks_held();
   return result;

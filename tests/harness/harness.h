@@ -54,6 +54,15 @@ struct RunSpec {
   std::function<void()> at_key_read;
   // Called on the run thread when the editor aborts, with its message.
   std::function<void(const char* message)> at_abort;
+  // The printer: its status when a job opens, the bytes it takes before
+  // it times out (-1: all), whether the job fails as it ends.
+  uint8_t printer_status = 0x80;
+  int printer_takes = -1;
+  bool printer_job_fails = false;
+  // The command processor: what starting it gives (0: it runs and ends),
+  // and what happens while it runs (on the run thread).
+  uint16_t program_error = 0;
+  std::function<void()> while_program_runs;
 };
 
 struct RunResult {
@@ -76,6 +85,10 @@ struct RunResult {
   int handles_open = 0;  // files the editor opened and did not close
   int blocks_held = 0;   // 64 KB blocks not given back
   std::vector<std::pair<std::string, std::string>> env;  // as the run left it
+  std::string printer_bytes;  // every byte the printer took
+  int print_jobs = 0;
+  int print_jobs_open = 0;    // opened and never closed
+  std::vector<std::string> programs_run;  // what Spawn ran
 
   uint8_t ch(int row, int col) const;
   uint8_t attr(int row, int col) const;
