@@ -18,6 +18,10 @@ warnings=$(MANWIDTH=80 man --warnings -l "$page" 2>&1 >/dev/null) || fail "man -
 [ -z "$warnings" ] || fail "man --warnings: $warnings"
 text=$(MANWIDTH=80 man -l "$page" 2>/dev/null | sed "s/.\x08//g")
 
+# The page names the version the project builds.
+version=$(sed -n 's/^project(kovra VERSION \([0-9.]*\).*/\1/p' "$src/CMakeLists.txt")
+grep -q "^\.TH KOVRA 1 [^ ]* \"Kovra $version\"" "$page" || fail "the .TH line does not name Kovra $version"
+
 for section in NAME SYNOPSIS DESCRIPTION OPTIONS KEYS FILES ENVIRONMENT "EXIT STATUS" SIGNALS BUGS "SEE ALSO"; do
   grep -qx "$section" <<<"$text" || fail "no section $section"
 done
