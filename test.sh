@@ -2,7 +2,7 @@
 # Builds and runs the whole test suite: ./test.sh [--sanitize]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-"$here/scripts/ensure-packages.sh" cmake ninja-build g++ libgtest-dev libvterm-dev pkg-config tmux ncurses-term acl
+"$here/scripts/ensure-packages.sh" cmake ninja-build g++ libgtest-dev libvterm-dev pkg-config tmux screen ncurses-term acl mandoc man-db python3
 dir="$here/build-test"
 flags=(-DKOVRA_WERROR=ON -DKOVRA_CHECKS=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo)
 if [ "${1:-}" = "--sanitize" ]; then

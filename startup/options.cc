@@ -10,21 +10,24 @@
 #include "text/text_buffer.h"
 
 const char USAGE[] =
-    "Usage: kovra [switches] [file ...]\n"
+    "Usage: kovra [switches] [+N] [file ...]\n"
+    "       kovra --help | --version\n"
     "Edits up to eight text files at once; the first one is shown.\n"
     "\n"
-    "Switches, in either case, with / or - (also read from the KOVRA variable);\n"
-    "a number follows its letter directly:\n"
+    "Switches start with / or -, in either case; a number follows its letter\n"
+    "directly; several may run together (/B/C7,1 or -b-o):\n"
     "  /B         keep the old file as NAME.BAK when saving\n"
     "  /C14,1     colours: foreground 0-15, then background 0-7\n"
     "  /D         new files get DOS line ends (CR LF) rather than LF\n"
     "  /E         end saved files with the end-of-file mark 1Ah\n"
     "  /K         keyboard compatibility: step the key sets with Alt-F1 only\n"
-    "  /L25, +25  start on line 25\n"
+    "  /L25, +25  start on line 25 (also /L:25, /L=25)\n"
     "  /O         start in overstrike mode\n"
     "  /W60       word-wrap width 60\n"
     "  --help     show this text\n"
     "  --version  show the version\n"
+    "Switches in the KOVRA variable are read first, then those of the command\n"
+    "line, which win: KOVRA=/B/C7,1 kovra /C14 notes.txt gives /B and /C14.\n"
     "\n"
     "A file without a CR byte is a Linux text file: its lines end in LF on the\n"
     "disk and are written back so. A file with CR bytes is kept byte for byte.\n"
@@ -33,10 +36,15 @@ const char USAGE[] =
     "  arrows, PgUp, PgDn, Home, End  move; Ctrl-Left, Ctrl-Right by words\n"
     "  Ins        insert or overstrike\n"
     "  Alt, Alt-F1  next set of F1..F10 commands (shown on the bottom row)\n"
-    "  first set:   F1 Select, F2 Cut, F3 Paste, F4 Find, F5..F10 delete and undelete\n"
-    "  second set:  F2 Width, F3 Fill, F5 Match, F6 Chg Case, F7 Line,\n"
+    "  first set:   F1 Select, F2 Cut, F3 Paste, F4 Find,\n"
+    "               F5..F10 delete and undelete\n"
+    "  second set:  F2 Width, F3 Fill, F4 Print, F5 Match, F6 Chg Case, F7 Line,\n"
     "               F8 Replace, F9 Direction, F10 Rows\n"
-    "  third set (shown first):  F8 Backup (save), F9 Quit, F10 Exit (save and leave)\n";
+    "  third set (shown first):  F1 Help, F2 Spawn, F3 Buffer, F4 Include,\n"
+    "               F5 Rename, F6 Show, F7 Write, F8 Backup (save), F9 Quit,\n"
+    "               F10 Exit (save and leave)\n"
+    "\n"
+    "More in the manual: man kovra\n";
 
 static bool is_digit(char c) { return c >= '0' && c <= '9'; }
 static char fold_letter(char c) { return static_cast<char>(c | 0x20); }

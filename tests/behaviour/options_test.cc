@@ -175,9 +175,9 @@ TEST_P(LongOptions, EndBeforeTheScreenIsTouched) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LongOptions,
     testing::Values(
-        LongCase{"Help", {"--help"}, 0, true, false, "Usage: kovra [switches] [file ...]"},
+        LongCase{"Help", {"--help"}, 0, true, false, "Usage: kovra [switches] [+N] [file ...]"},
         LongCase{"HelpAfterANameAndASwitch", {"a.txt", "/B", "--help"}, 0, true, false,
-                 "Usage: kovra [switches] [file ...]"},
+                 "Usage: kovra [switches] [+N] [file ...]"},
         LongCase{"Version", {"--version"}, 0, false, false, BANNER},
         LongCase{"Unknown", {"--bogus"}, 2, false, true, "kovra: unknown option '--bogus'"},
         LongCase{"DoubleDashAlone", {"--"}, 2, false, true, "kovra: unknown option '--'"},
@@ -191,8 +191,22 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Options, HelpNamesEverySwitchAndTheKeysToBeginWith) {
   std::string usage = USAGE;
   for (const char* item : {"/B", "/C", "/D", "/E", "/K", "/L", "/O", "/W", "+25", "Alt", "F1 Select",
-                           "F10 Exit", "F9 Quit", "F7 Line", "Ins"}) {
+                           "F10 Exit", "F9 Quit", "F7 Line", "Ins", "[+N]", "-b-o", "/L:25",
+                           "--help", "--version", "KOVRA", "man kovra", "F1 Help", "F2 Spawn",
+                           "F3 Buffer", "F4 Include", "F5 Rename", "F6 Show", "F7 Write",
+                           "F4 Print"}) {
     EXPECT_NE(usage.find(item), std::string::npos) << item;
+  }
+}
+
+TEST(Options, HelpFitsAnEightyColumnTerminal) {
+  std::string usage = USAGE;
+  size_t start = 0;
+  while (start < usage.size()) {
+    size_t end = usage.find('\n', start);
+    ASSERT_NE(end, std::string::npos) << "the usage ends in a line break";
+    EXPECT_LE(end - start, 79u) << usage.substr(start, end - start);
+    start = end + 1;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -165,21 +166,36 @@ TEST_F(Terminfo, SystemEntriesGiveTheirColours) {
   if (checked == 0) GTEST_SKIP() << "no terminfo entries installed";
 }
 
+// Whether infocmp finds both indn and rin in the installed entry; -1 when
+// infocmp cannot say.
+int infocmp_scrolls_by_n(const char* term) {
+  std::string command = std::string("infocmp -1 ") + term + " 2>/dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (pipe == nullptr) return -1;
+  std::string text;
+  char chunk[512];
+  for (size_t n; (n = fread(chunk, 1, sizeof chunk, pipe)) > 0;) text.append(chunk, n);
+  if (pclose(pipe) != 0 || text.empty()) return -1;
+  return text.find("\tindn=") != std::string::npos && text.find("\trin=") != std::string::npos;
+}
+
 // The scroll sequences (indn and rin, CSI n S and CSI n T) are used only
-// where the entry has them: the Linux console and kitty's entry do not.
+// where the entry has them: the Linux console's does not. kitty's entry
+// has them in kitty's own package (kitty-terminfo) and not in older
+// copies (ncurses-term), so for it the installed entry decides.
 TEST_F(Terminfo, SystemEntriesSayWhetherTheyScrollByN) {
   struct Case {
     const char* term;
-    bool scroll_sequences;
+    int scroll_sequences;  // -1: as infocmp reads the installed entry
   };
-  // Only entries whose text is the same wherever they are installed: xterm-kitty,
-  // for one, differs between ncurses-term's copy and kitty's own.
-  const Case cases[] = {{"xterm", true}, {"xterm-256color", true}, {"screen", true}, {"tmux-256color", true},
-                        {"rxvt-unicode", true}, {"linux", false}, {"vt220", false}};
+  const Case cases[] = {{"xterm", 1}, {"xterm-256color", 1}, {"screen", 1}, {"tmux-256color", 1},
+                        {"rxvt-unicode", 1}, {"linux", 0}, {"vt220", 0}, {"xterm-kitty", -1}};
   int checked = 0;
   for (const Case& c : cases) {
     if (!system_has(c.term)) continue;
-    EXPECT_EQ(read_terminfo(c.term).scroll_sequences, c.scroll_sequences) << c.term;
+    int expected = c.scroll_sequences >= 0 ? c.scroll_sequences : infocmp_scrolls_by_n(c.term);
+    if (expected < 0) continue;
+    EXPECT_EQ(read_terminfo(c.term).scroll_sequences, expected == 1) << c.term;
     ++checked;
   }
   if (checked == 0) GTEST_SKIP() << "no terminfo entries installed";
