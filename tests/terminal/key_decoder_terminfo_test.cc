@@ -166,14 +166,15 @@ TEST_F(Terminfo, SystemEntriesGiveTheirColours) {
 }
 
 // The scroll sequences (indn and rin, CSI n S and CSI n T) are used only
-// where the entry has them: the Linux console and kitty's entry do not.
+// where the entry has them: the Linux console's does not. (kitty's entry
+// is left out: it has them in some versions and not in others.)
 TEST_F(Terminfo, SystemEntriesSayWhetherTheyScrollByN) {
   struct Case {
     const char* term;
     bool scroll_sequences;
   };
   const Case cases[] = {{"xterm", true}, {"xterm-256color", true}, {"screen", true}, {"tmux-256color", true},
-                        {"rxvt-unicode", true}, {"linux", false}, {"vt220", false}, {"xterm-kitty", false}};
+                        {"rxvt-unicode", true}, {"linux", false}, {"vt220", false}};
   int checked = 0;
   for (const Case& c : cases) {
     if (!system_has(c.term)) continue;
