@@ -218,7 +218,7 @@ void set_pen(Emitter& e, uint8_t attr) {
 }
 
 void put_cell(Emitter& e, uint16_t key) {
-  set_pen(e, static_cast<uint8_t>(key >> 8));
+  if (e.at.pen != key >> 8) set_pen(e, static_cast<uint8_t>(key >> 8));
   const GlyphTable& g = glyphs();
   uint8_t ch = static_cast<uint8_t>(key & 0xFF);
   e.put(g.bytes[ch], g.length[ch]);
@@ -359,7 +359,7 @@ void move_to(Emitter& e, int row, int col, const uint16_t* row_shown, int next_a
 void write_rest(Emitter& e, int row, int col, const int32_t* old, const uint16_t* next) {
   for (int c = col; c < e.columns; ++c) {
     if (old[c] == next[c]) continue;
-    move_to(e, row, c, next, next[c] >> 8);
+    if (e.at.row != row || e.at.col != c) move_to(e, row, c, next, next[c] >> 8);
     put_cell(e, next[c]);
   }
 }
@@ -378,15 +378,20 @@ void emit_in_order(Emitter& e, int row, const int32_t* old, const uint16_t* next
   for (int c = from_col; c < e.columns; ++c) {
     if (old[c] == next[c]) continue;
     if (c >= tail) {
+      // Writing the rest costs its glyphs at least: only when that is
+      // less than the erase is it costed in full.
       size_t erase = cost_of(e, [&](Emitter& x) { erase_rest(x, row, c, next); });
-      size_t write = cost_of(e, [&](Emitter& x) { write_rest(x, row, c, old, next); });
-      if (erase <= write)
+      const GlyphTable& g = glyphs();
+      size_t least = 0;
+      for (int j = c; j < e.columns && least < erase; ++j)
+        if (old[j] != next[j]) least += g.length[next[j] & 0xFF];
+      if (erase <= least || erase <= cost_of(e, [&](Emitter& x) { write_rest(x, row, c, old, next); }))
         erase_rest(e, row, c, next);
       else
         write_rest(e, row, c, old, next);
       return;
     }
-    move_to(e, row, c, next, next[c] >> 8);
+    if (e.at.row != row || e.at.col != c) move_to(e, row, c, next, next[c] >> 8);
     put_cell(e, next[c]);
   }
 }
@@ -473,22 +478,36 @@ void emit_row(Emitter& e, int row, const int32_t* old, bool known, const uint16_
         if (next[from_next + j] != old[from_old + j]) return false;
       return true;
     };
-    // Every cell before the row's blank end that a shift leaves wrong
-    // costs a byte at least, and the shift itself three: a shift that
-    // cannot beat the best so far is not costed.
+    // A shift costs the move to the first cell that differs, its own
+    // three bytes at least, and a byte at least for every cell before the
+    // row's blank end that it leaves wrong: a shift that cannot beat the
+    // best so far is not costed.
     int tail = cols;
     while (tail > first && next[tail - 1] == BLANK) --tail;
+    size_t reach = SIZE_MAX;
+    auto least = [&]() {
+      if (reach == SIZE_MAX) reach = cost_of(e, [&](Emitter& x) { move_to(x, row, first, next); }) + 3;
+      return reach;
+    };
     auto hopeless = [&](int from_next, int from_old) {
-      size_t bound = 3;
       size_t limit = to_beat();
+      size_t bound = least();
       for (int j = first; j < tail && bound < limit; ++j) {
         int source = j < from_next ? -1 : j - from_next + from_old;  // -1: a cell inserted
-        bound += source < 0 || source >= cols || old[source] != next[j];
+        if (source >= cols)
+          bound += next[j] != BLANK;  // pulled in at the right: blank at best
+        else
+          bound += source < 0 || old[source] != next[j];
       }
       return bound >= limit;
     };
+    bool inserts = true;
     for (int k = 1; k <= MAX_SHIFT_TRIED && first + k < cols; ++k) {
-      if (lines_up(first + k, first) && !hopeless(first + k, first)) {
+      // The k cells inserted are written whatever follows: more cannot do better.
+      int inserted = k < tail - first ? k : tail - first;
+      bool insert = inserts && lines_up(first + k, first);
+      if (insert && least() + static_cast<size_t>(inserted) >= to_beat()) insert = inserts = false;
+      if (insert && !hopeless(first + k, first)) {
         size_t c = row_cost(e, row, next, [&](Emitter& x) { emit_insert(x, row, old, next, first, k); });
         if (c < to_beat()) best = c, best_kind = 1, best_count = k;
       }
