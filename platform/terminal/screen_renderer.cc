@@ -453,6 +453,31 @@ void emit_delete(Emitter& e, int row, const int32_t* old, const uint16_t* next, 
   emit_direct(e, row, shifted, next, at);
 }
 
+// Whether a shift of the row's characters that takes the old cell
+// from_old to from_next lines up a few cells there: only such shifts are
+// worth costing.
+template <typename Cell>
+bool shift_lines_up(const Cell* old, const uint16_t* next, int cols, int from_next, int from_old) {
+  for (int j = 0; j < 3 && from_next + j < cols && from_old + j < cols; ++j)
+    if (next[from_next + j] != old[from_old + j]) return false;
+  return true;
+}
+
+// `bound` plus the cells first..tail-1 that the shift leaves wrong, each
+// a byte at least to put right; counting stops at `limit`.
+template <typename Cell>
+size_t left_wrong(const Cell* old, const uint16_t* next, int cols, int first, int tail, int from_next,
+                  int from_old, size_t bound, size_t limit) {
+  for (int j = first; j < tail && bound < limit; ++j) {
+    int source = j < from_next ? -1 : j - from_next + from_old;  // -1: a cell inserted
+    if (source >= cols)
+      bound += next[j] != BLANK;  // pulled in at the right: blank at best
+    else
+      bound += source < 0 || old[source] != next[j];
+  }
+  return bound;
+}
+
 // One row: the plain difference, or characters inserted or deleted in
 // the terminal (a typed character shifts the rest of its line) when
 // that costs fewer bytes.
@@ -472,12 +497,7 @@ void emit_row(Emitter& e, int row, const int32_t* old, bool known, const uint16_
   // Some terminals insert and delete characters only inside the scroll
   // region, so rows below it are not shifted.
   if (known && row <= e.at.region_bottom) {
-    // Only shifts that line up a few cells are worth costing.
-    auto lines_up = [&](int from_next, int from_old) {
-      for (int j = 0; j < 3 && from_next + j < cols && from_old + j < cols; ++j)
-        if (next[from_next + j] != old[from_old + j]) return false;
-      return true;
-    };
+    auto lines_up = [&](int from_next, int from_old) { return shift_lines_up(old, next, cols, from_next, from_old); };
     // A shift costs the move to the first cell that differs, its own
     // three bytes at least, and a byte at least for every cell before the
     // row's blank end that it leaves wrong: a shift that cannot beat the
@@ -491,15 +511,7 @@ void emit_row(Emitter& e, int row, const int32_t* old, bool known, const uint16_
     };
     auto hopeless = [&](int from_next, int from_old) {
       size_t limit = to_beat();
-      size_t bound = least();
-      for (int j = first; j < tail && bound < limit; ++j) {
-        int source = j < from_next ? -1 : j - from_next + from_old;  // -1: a cell inserted
-        if (source >= cols)
-          bound += next[j] != BLANK;  // pulled in at the right: blank at best
-        else
-          bound += source < 0 || old[source] != next[j];
-      }
-      return bound >= limit;
+      return left_wrong(old, next, cols, first, tail, from_next, from_old, least(), limit) >= limit;
     };
     bool inserts = true;
     for (int k = 1; k <= MAX_SHIFT_TRIED && first + k < cols; ++k) {
@@ -888,6 +900,45 @@ void take_frame(RendererState& state, const Frame& frame, const TerminalCaps& ca
   }
 }
 
+// The fewest bytes any way of drawing a row over the one shown there can
+// cost: a byte for each cell before its blank end that is left wrong,
+// plainly or after a shift of characters (and three for the shift, of
+// those that emit_row tries), and one for a wrong blank end.
+size_t least_row_cost(const uint16_t* old, const uint16_t* next, int cols) {
+  int first = 0;
+  while (first < cols && old[first] == next[first]) ++first;
+  if (first == cols) return 0;
+  int tail = cols;
+  while (tail > first && next[tail - 1] == BLANK) --tail;
+  auto wrong = [&](int from_next, int from_old, size_t bound, size_t limit) {
+    return left_wrong(old, next, cols, first, tail, from_next, from_old, bound, limit);
+  };
+  size_t best = wrong(first, first, 0, SIZE_MAX);
+  for (int j = tail; j < cols; ++j)
+    if (old[j] != next[j]) {
+      ++best;
+      break;
+    }
+  auto lines_up = [&](int from_next, int from_old) { return shift_lines_up(old, next, cols, from_next, from_old); };
+  for (int k = 1; k <= MAX_SHIFT_TRIED && first + k < cols && best > 3; ++k) {
+    if (lines_up(first + k, first)) best = wrong(first + k, first, 3, best);
+    if (lines_up(first, first + k)) best = wrong(first, first + k, 3, best);
+  }
+  return best;
+}
+
+// Whether the update without a scroll costs more than `bytes` whatever
+// it does: the sum of its rows' least costs says so without drawing them.
+bool plain_costs_more(const Update& u, size_t bytes) {
+  const RendererState& s = *u.state;
+  size_t least = 0;
+  for (int r = 0; r < s.rows && least <= bytes; ++r) {
+    if (u.same[r]) continue;
+    least += s.row_known[r] ? least_row_cost(s.shown + r * s.columns, u.next + r * s.columns, s.columns) : 1;
+  }
+  return least > bytes;
+}
+
 // An update tried out by a plan: its bytes (as many as fit) and where it
 // leaves the terminal.
 struct Trial {
@@ -939,8 +990,13 @@ size_t render_update(RendererState& state, const Frame& frame, const TerminalCap
   Trial* chosen = &trials[0];
   if (scroll.shift != 0) {
     try_plan(trials[1], e, u, scroll, SIZE_MAX);
-    try_plan(trials[0], e, u, plan, trials[1].sink.total);
-    if (trials[1].sink.total < trials[0].sink.total) plan = scroll, chosen = &trials[1];
+    size_t by_scroll = trials[1].sink.total;
+    bool scroll_wins = plain_costs_more(u, by_scroll);
+    if (!scroll_wins) {
+      try_plan(trials[0], e, u, plan, by_scroll);
+      scroll_wins = by_scroll < trials[0].sink.total;
+    }
+    if (scroll_wins) plan = scroll, chosen = &trials[1];
   } else {
     try_plan(trials[0], e, u, plan, SIZE_MAX);
   }
