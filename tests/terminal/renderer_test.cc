@@ -498,6 +498,21 @@ TEST(Renderer, SpillsAHugeUpdateWithoutLosingBytes) {
   EXPECT_TRUE(s.shows(p));
 }
 
+// Scrolls rows from..w-1 of the picture by `by` rows (up when positive);
+// the rows that come in are made by new_line.
+template <typename NewLine>
+void scroll_rows(Picture& p, int from, int w, int by, NewLine&& new_line) {
+  std::vector<uint8_t> old = p.cells;
+  size_t row_bytes = static_cast<size_t>(2 * p.columns);
+  for (int row = from; row < w; ++row) {
+    int src = row + by;
+    if (src < from || src >= w)
+      new_line(row);
+    else
+      std::memcpy(&p.cells[static_cast<size_t>(row) * row_bytes], &old[static_cast<size_t>(src) * row_bytes], row_bytes);
+  }
+}
+
 // Random edits of the kinds an editor makes, each checked against the
 // emulator: whatever the renderer chooses, the screen must be exact.
 TEST(Renderer, RandomEditsAlwaysShowTheFrame) {
@@ -547,16 +562,7 @@ TEST(Renderer, RandomEditsAlwaysShowTheFrame) {
             int n = 1 + static_cast<int>(rng() % 4);
             int from = rng() % 2 ? 0 : static_cast<int>(rng() % static_cast<unsigned>(w));
             bool up = rng() % 2;
-            std::vector<uint8_t> old = p.cells;
-            for (int row = from; row < w; ++row) {
-              int src = up ? row + n : row - n;
-              if (src < from || src >= w) {
-                random_line(row);
-              } else {
-                std::memcpy(&p.cells[static_cast<size_t>(2 * row * columns)],
-                            &old[static_cast<size_t>(2 * src * columns)], static_cast<size_t>(2 * columns));
-              }
-            }
+            scroll_rows(p, from, w, up ? n : -n, random_line);
             break;
           }
           case 5:  // selection-like attribute change
@@ -622,15 +628,7 @@ TEST(Renderer, RandomScrollsOfRepeatedLinesShowTheFrame) {
       int n = 1 + static_cast<int>(rng() % 5);
       int from = rng() % 3 ? 0 : static_cast<int>(rng() % static_cast<unsigned>(w));
       bool up = rng() % 2;
-      std::vector<uint8_t> old = p.cells;
-      for (int row = from; row < w; ++row) {
-        int src = up ? row + n : row - n;
-        if (src < from || src >= w)
-          pool_line(row);
-        else
-          std::memcpy(&p.cells[static_cast<size_t>(2 * row * k.columns)],
-                      &old[static_cast<size_t>(2 * src * k.columns)], static_cast<size_t>(2 * k.columns));
-      }
+      scroll_rows(p, from, w, up ? n : -n, pool_line);
       if (rng() % 4 == 0) pool_line(static_cast<int>(rng() % static_cast<unsigned>(k.rows)));
       p.cursor_row = static_cast<int>(rng() % static_cast<unsigned>(k.rows));
       p.cursor_col = static_cast<int>(rng() % static_cast<unsigned>(k.columns));
