@@ -872,17 +872,19 @@ namespace {
 // there. Rows whose bytes are those shown are taken as they are: where
 // a key is the cell's two bytes (little-endian), equal bytes mean equal
 // keys (a NUL or a colour a monochrome terminal cannot show never equals
-// a shown key), and state.next already holds them.
+// a shown key made in the same colour mode), and state.next already
+// holds them.
 void take_frame(RendererState& state, const Frame& frame, const TerminalCaps& caps, uint64_t* hash,
                 uint16_t* weight, bool* same) {
   constexpr bool KEY_IS_CELL = std::endian::native == std::endian::little;
+  bool as_bytes = KEY_IS_CELL && state.colour == static_cast<int>(caps.colour);
   int cols = state.columns;
   size_t row_bytes = sizeof(uint16_t) * static_cast<size_t>(cols);
   for (int r = 0; r < state.rows; ++r) {
     const uint8_t* cells = frame.cells + 2 * r * cols;
     const uint16_t* shown = state.shown + r * cols;
     bool known = state.row_known[r];
-    if (KEY_IS_CELL && known && std::memcmp(cells, shown, row_bytes) == 0) {
+    if (as_bytes && known && std::memcmp(cells, shown, row_bytes) == 0) {
       hash[r] = state.row_hash[r];
       weight[r] = state.row_weight[r];
       same[r] = true;
@@ -1032,6 +1034,7 @@ size_t render_update(RendererState& state, const Frame& frame, const TerminalCap
     state.row_weight[r] = weight[r];
     state.row_known[r] = true;
   }
+  state.colour = caps.colour;
   state.cursor_row = e.at.row;
   state.cursor_col = e.at.col;
   state.pen = e.at.pen;

@@ -60,6 +60,7 @@ struct RendererState {
   // every known row of it equals shown, so an unchanged row of the next
   // frame needs neither converting nor copying.
   uint16_t next[RENDER_MAX_ROWS * RENDER_MAX_COLUMNS] = {};
+  int colour = -1;  // the colour mode the shown cells were made in; -1 none yet
   int cursor_row = -1;     // -1: unknown
   int cursor_col = -1;     // == columns: at the right edge, a wrap pending
   int pen = -1;            // attribute in force; -1 unknown

@@ -638,3 +638,19 @@ TEST(Renderer, RandomScrollsOfRepeatedLinesShowTheFrame) {
     }
   }
 }
+
+// Rows whose bytes have not changed are still drawn again when the
+// colours are given up (or taken): what they show depends on the mode.
+TEST(Renderer, AChangeOfColourModeRedrawsTheRowsItChanges) {
+  for (bool colour_first : {true, false}) {
+    Screen s(25, 80, colour_first);
+    Picture p = editor_screen(25, 80, 1);
+    p.text(3, 0, "in colour", 0x1F);
+    p.text(4, 0, "blinking", 0x8E);
+    s.update(p);
+    ASSERT_TRUE(s.shows(p));
+    s.caps.colour = !colour_first;
+    s.update(p);
+    EXPECT_TRUE(s.shows(p)) << "colour first " << colour_first;
+  }
+}
