@@ -20,24 +20,33 @@ void screen_offset(uint8_t row, uint8_t col) {
   output.output_cell = static_cast<uint32_t>(row) * display.screen_columns + col;
 }
 
-void put_cell(uint8_t ch, uint8_t attr) {
-  if (output.output_cell < output.cell_count) {
-    uint8_t* cell = output.video + output.output_cell * 2;
-    cell[0] = ch;
-    cell[1] = attr;
+void put_chars(const uint8_t* chars, uint32_t count, uint8_t attr) {
+  uint32_t end = output.output_cell + count;
+  uint32_t stop = end < output.cell_count ? end : output.cell_count;
+  uint8_t* video = output.video;
+  for (uint32_t i = output.output_cell; i < stop; ++i) {
+    video[2 * i] = *chars++;
+    video[2 * i + 1] = attr;
   }
-  ++output.output_cell;
+  output.output_cell = end;
 }
 
-void put_char_normal(uint8_t ch) { put_cell(ch, display.normal_attr); }
-void put_char_inverse(uint8_t ch) { put_cell(ch, display.inverse_attr); }
+void put_cells(uint8_t ch, uint8_t attr, uint32_t count) {
+  uint32_t end = output.output_cell + count;
+  uint32_t stop = end < output.cell_count ? end : output.cell_count;
+  for (uint32_t i = output.output_cell; i < stop; ++i) {
+    output.video[2 * i] = ch;
+    output.video[2 * i + 1] = attr;
+  }
+  output.output_cell = end;
+}
 
 void skip_cells(uint16_t count) { output.output_cell += count; }
 
 void clear_to_eol(uint8_t row, uint16_t col) {
   if (col >= display.screen_columns) return;
   screen_offset(row, static_cast<uint8_t>(col));
-  for (uint16_t c = col; c < display.screen_columns; ++c) put_char_normal(' ');
+  put_cells(' ', display.normal_attr, static_cast<uint32_t>(display.screen_columns - col));
 }
 
 void put_string_at(uint8_t row, uint8_t col, const char* text) {

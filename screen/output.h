@@ -1,6 +1,7 @@
 // The cell-writing primitives; everything the editor shows goes through them.
 #pragma once
 #include "platform/types.h"
+#include "screen/display.h"
 
 struct OutputState {
   uint32_t output_cell = 0;  // cell index of the next put
@@ -13,9 +14,21 @@ struct OutputState {
 extern OutputState output;
 
 void screen_offset(uint8_t row, uint8_t col);
-void put_cell(uint8_t ch, uint8_t attr);
-void put_char_normal(uint8_t ch);
-void put_char_inverse(uint8_t ch);
+// Every cell the window shows goes through these: inline, so that a row
+// is drawn without a call per cell.
+inline void put_cell(uint8_t ch, uint8_t attr) {
+  if (output.output_cell < output.cell_count) {
+    uint8_t* cell = output.video + output.output_cell * 2;
+    cell[0] = ch;
+    cell[1] = attr;
+  }
+  ++output.output_cell;
+}
+inline void put_char_normal(uint8_t ch) { put_cell(ch, display.normal_attr); }
+inline void put_char_inverse(uint8_t ch) { put_cell(ch, display.inverse_attr); }
+// `count` cells of one kind; `count` characters in one attribute.
+void put_cells(uint8_t ch, uint8_t attr, uint32_t count);
+void put_chars(const uint8_t* chars, uint32_t count, uint8_t attr);
 // Moves the output position without writing.
 void skip_cells(uint16_t count);
 void clear_to_eol(uint8_t row, uint16_t col);

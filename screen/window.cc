@@ -74,6 +74,26 @@ Offset draw_text_row(Offset s, uint8_t row) {
   const uint8_t* t = text();
   if (display.screen_columns == 0) return next_line(s).offset;
   while (s < edit.text_end) {
+    // A run of plain characters that are neither hidden to the left nor
+    // selected is copied as it is.
+    if (window_draw.hidden_columns >= edit.scroll_columns) {
+      Offset limit = edit.text_end - s > display.screen_columns - window_draw.col
+                         ? static_cast<Offset>(s + display.screen_columns - window_draw.col)
+                         : edit.text_end;
+      Offset end = s;
+      while (end < limit && t[end] != CR && t[end] != TAB) ++end;
+      bool selected = window_draw.selection_test && edit.selection_start < end && s < edit.selection_end;
+      if (end > s && !selected) {
+        put_chars(t + s, static_cast<uint32_t>(end - s), display.normal_attr);
+        window_draw.col = static_cast<uint8_t>(window_draw.col + (end - s));
+        s = end;
+        if (row_full()) {
+          if (s < edit.text_end && t[s] != CR) put_more_mark(row);
+          return next_line(s).offset;
+        }
+        continue;
+      }
+    }
     uint8_t c = t[s++];
     if (c == CR) {
       if (s < edit.text_end && t[s] == LF) ++s;

@@ -1,5 +1,6 @@
 #include "platform/terminal/screen_renderer.h"
 
+#include <bit>
 #include <cstring>
 
 #include "platform/shared/cp437.h"
@@ -163,7 +164,19 @@ struct Emitter {
   int final_row = -1;  // where the cursor goes once all is drawn
   int final_col = -1;
 
-  void put(const char* bytes, size_t n) { sink_put(*sink, bytes, n); }
+  // Most puts are a few bytes into room there is, or only counted.
+  void put(const char* bytes, size_t n) {
+    ByteSink& s = *sink;
+    if (!s.data) {
+      s.total += n;
+    } else if (s.capacity - s.length >= n) {
+      std::memcpy(s.data + s.length, bytes, n);
+      s.length += n;
+      s.total += n;
+    } else {
+      sink_put(s, bytes, n);
+    }
+  }
   void put(const char* text) { sink_put(*sink, text); }
 };
 
@@ -205,7 +218,7 @@ void set_pen(Emitter& e, uint8_t attr) {
 }
 
 void put_cell(Emitter& e, uint16_t key) {
-  set_pen(e, static_cast<uint8_t>(key >> 8));
+  if (e.at.pen != key >> 8) set_pen(e, static_cast<uint8_t>(key >> 8));
   const GlyphTable& g = glyphs();
   uint8_t ch = static_cast<uint8_t>(key & 0xFF);
   e.put(g.bytes[ch], g.length[ch]);
@@ -233,6 +246,17 @@ void move_to(Emitter& e, int row, int col, const uint16_t* row_shown, int next_a
   Cursor& at = e.at;
   if (at.row == row && at.col == col) return;
   const GlyphTable& g = glyphs();
+  // A step of one or two one-byte cells in the pen: writing them again
+  // is cheaper than any motion (three bytes at least).
+  if (at.row == row && row_shown && at.region_bottom >= 0 && at.col < col && col - at.col <= 2) {
+    bool rewrite = true;
+    for (int j = at.col; j < col; ++j)
+      rewrite = rewrite && (row_shown[j] >> 8) == at.pen && g.length[row_shown[j] & 0xFF] == 1;
+    if (rewrite) {
+      for (int j = at.col; j < col; ++j) put_cell(e, row_shown[j]);
+      return;
+    }
+  }
 
   Motion best;
   best.length = csi_cup(best.bytes, row, col);
@@ -335,7 +359,7 @@ void move_to(Emitter& e, int row, int col, const uint16_t* row_shown, int next_a
 void write_rest(Emitter& e, int row, int col, const int32_t* old, const uint16_t* next) {
   for (int c = col; c < e.columns; ++c) {
     if (old[c] == next[c]) continue;
-    move_to(e, row, c, next, next[c] >> 8);
+    if (e.at.row != row || e.at.col != c) move_to(e, row, c, next, next[c] >> 8);
     put_cell(e, next[c]);
   }
 }
@@ -354,15 +378,20 @@ void emit_in_order(Emitter& e, int row, const int32_t* old, const uint16_t* next
   for (int c = from_col; c < e.columns; ++c) {
     if (old[c] == next[c]) continue;
     if (c >= tail) {
+      // Writing the rest costs its glyphs at least: only when that is
+      // less than the erase is it costed in full.
       size_t erase = cost_of(e, [&](Emitter& x) { erase_rest(x, row, c, next); });
-      size_t write = cost_of(e, [&](Emitter& x) { write_rest(x, row, c, old, next); });
-      if (erase <= write)
+      const GlyphTable& g = glyphs();
+      size_t least = 0;
+      for (int j = c; j < e.columns && least < erase; ++j)
+        if (old[j] != next[j]) least += g.length[next[j] & 0xFF];
+      if (erase <= least || erase <= cost_of(e, [&](Emitter& x) { write_rest(x, row, c, old, next); }))
         erase_rest(e, row, c, next);
       else
         write_rest(e, row, c, old, next);
       return;
     }
-    move_to(e, row, c, next, next[c] >> 8);
+    if (e.at.row != row || e.at.col != c) move_to(e, row, c, next, next[c] >> 8);
     put_cell(e, next[c]);
   }
 }
@@ -424,6 +453,31 @@ void emit_delete(Emitter& e, int row, const int32_t* old, const uint16_t* next, 
   emit_direct(e, row, shifted, next, at);
 }
 
+// Whether a shift of the row's characters that takes the old cell
+// from_old to from_next lines up a few cells there: only such shifts are
+// worth costing.
+template <typename Cell>
+bool shift_lines_up(const Cell* old, const uint16_t* next, int cols, int from_next, int from_old) {
+  for (int j = 0; j < 3 && from_next + j < cols && from_old + j < cols; ++j)
+    if (next[from_next + j] != old[from_old + j]) return false;
+  return true;
+}
+
+// `bound` plus the cells first..tail-1 that the shift leaves wrong, each
+// a byte at least to put right; counting stops at `limit`.
+template <typename Cell>
+size_t left_wrong(const Cell* old, const uint16_t* next, int cols, int first, int tail, int from_next,
+                  int from_old, size_t bound, size_t limit) {
+  for (int j = first; j < tail && bound < limit; ++j) {
+    int source = j < from_next ? -1 : j - from_next + from_old;  // -1: a cell inserted
+    if (source >= cols)
+      bound += next[j] != BLANK;  // pulled in at the right: blank at best
+    else
+      bound += source < 0 || old[source] != next[j];
+  }
+  return bound;
+}
+
 // One row: the plain difference, or characters inserted or deleted in
 // the terminal (a typed character shifts the rest of its line) when
 // that costs fewer bytes.
@@ -432,26 +486,46 @@ void emit_row(Emitter& e, int row, const int32_t* old, bool known, const uint16_
   int first = 0;
   while (first < cols && old[first] == next[first]) ++first;
   if (first == cols) return;
-  size_t best = row_cost(e, row, next, [&](Emitter& x) { emit_direct(x, row, old, next, first); });
+  // The plain difference is costed only when a shift is there to beat it.
+  size_t best = SIZE_MAX;
+  auto to_beat = [&]() {
+    if (best == SIZE_MAX) best = row_cost(e, row, next, [&](Emitter& x) { emit_direct(x, row, old, next, first); });
+    return best;
+  };
   int best_kind = 0;  // 0 plain, 1 insert, 2 delete
   int best_count = 0;
   // Some terminals insert and delete characters only inside the scroll
   // region, so rows below it are not shifted.
   if (known && row <= e.at.region_bottom) {
-    // Only shifts that line up a few cells are worth costing.
-    auto lines_up = [&](int from_next, int from_old) {
-      for (int j = 0; j < 3 && from_next + j < cols && from_old + j < cols; ++j)
-        if (next[from_next + j] != old[from_old + j]) return false;
-      return true;
+    auto lines_up = [&](int from_next, int from_old) { return shift_lines_up(old, next, cols, from_next, from_old); };
+    // A shift costs the move to the first cell that differs, its own
+    // three bytes at least, and a byte at least for every cell before the
+    // row's blank end that it leaves wrong: a shift that cannot beat the
+    // best so far is not costed.
+    int tail = cols;
+    while (tail > first && next[tail - 1] == BLANK) --tail;
+    size_t reach = SIZE_MAX;
+    auto least = [&]() {
+      if (reach == SIZE_MAX) reach = cost_of(e, [&](Emitter& x) { move_to(x, row, first, next); }) + 3;
+      return reach;
     };
+    auto hopeless = [&](int from_next, int from_old) {
+      size_t limit = to_beat();
+      return left_wrong(old, next, cols, first, tail, from_next, from_old, least(), limit) >= limit;
+    };
+    bool inserts = true;
     for (int k = 1; k <= MAX_SHIFT_TRIED && first + k < cols; ++k) {
-      if (lines_up(first + k, first)) {
+      // The k cells inserted are written whatever follows: more cannot do better.
+      int inserted = k < tail - first ? k : tail - first;
+      bool insert = inserts && lines_up(first + k, first);
+      if (insert && least() + static_cast<size_t>(inserted) >= to_beat()) insert = inserts = false;
+      if (insert && !hopeless(first + k, first)) {
         size_t c = row_cost(e, row, next, [&](Emitter& x) { emit_insert(x, row, old, next, first, k); });
-        if (c < best) best = c, best_kind = 1, best_count = k;
+        if (c < to_beat()) best = c, best_kind = 1, best_count = k;
       }
-      if (lines_up(first, first + k)) {
+      if (lines_up(first, first + k) && !hopeless(first, first + k)) {
         size_t c = row_cost(e, row, next, [&](Emitter& x) { emit_delete(x, row, old, next, first, k); });
-        if (c < best) best = c, best_kind = 2, best_count = k;
+        if (c < to_beat()) best = c, best_kind = 2, best_count = k;
       }
     }
   }
@@ -473,24 +547,44 @@ struct Plan {
 
 struct Update {
   const RendererState* state;
-  const uint16_t* next;  // the frame's cells as keys
+  const uint16_t* next;       // the frame's cells as keys
+  const uint64_t* next_hash;  // the fingerprint of each of its rows
+  const uint16_t* weight;     // 1 + the cells of each row that are not blank
+  const bool* same;           // row r is what the terminal shows at row r
   int window_rows;
   int cursor_row;
   int cursor_col;
   bool bell;
 };
 
-// The row as the terminal shows it once the plan's clear or scroll is done.
-bool old_row(const Update& u, const Plan& plan, int row, int32_t* out) {
-  const RendererState& s = *u.state;
+// The shown row the terminal has at `row` once the plan's clear or
+// scroll is done; -1 for a blank row.
+int source_row(const Update& u, const Plan& plan, int row) {
+  if (plan.clear) return -1;
   int source = row;
-  if (plan.clear) {
-    source = -1;
-  } else if (plan.shift != 0 && row < u.window_rows && row >= plan.from_row) {
+  if (plan.shift != 0 && row < u.window_rows && row >= plan.from_row) {
     source = row + plan.shift;
     if (plan.shift < 0 && row < plan.from_row - plan.shift) source = -1;
     if (source >= u.window_rows) source = -1;
   }
+  return source;
+}
+
+// Whether the frame's row is already what the terminal has there: one
+// comparison of fingerprints, and the cells only where they agree (two
+// rows may share a fingerprint, so the cells decide).
+bool row_unchanged(const Update& u, int row, int source) {
+  const RendererState& s = *u.state;
+  if (source < 0) return u.weight[row] == 1;
+  if (source == row) return u.same[row];
+  if (!s.row_known[source] || u.next_hash[row] != s.row_hash[source]) return false;
+  return std::memcmp(u.next + row * s.columns, s.shown + source * s.columns,
+                     sizeof(uint16_t) * static_cast<size_t>(s.columns)) == 0;
+}
+
+// The cells the terminal has at a row, from the source row; false when
+// they are not known.
+bool old_row(const RendererState& s, int source, int32_t* out) {
   if (source < 0) {
     for (int c = 0; c < s.columns; ++c) out[c] = BLANK;
     return true;
@@ -565,7 +659,9 @@ void scroll_window(Emitter& e, const Update& u, const Plan& plan) {
     by_lines(e);
 }
 
-void emit_update(Emitter& e, const Update& u, const Plan& plan) {
+// Emits the update by the plan; stops early, with the rows left undone,
+// once more than `limit` bytes are out (the plan has lost to a cheaper one).
+void emit_update(Emitter& e, const Update& u, const Plan& plan, size_t limit = SIZE_MAX) {
   if (e.at.region_bottom < 0) set_region(e, e.rows - 1);
   if (plan.clear) {
     set_pen(e, DEFAULT_ATTR);
@@ -578,7 +674,10 @@ void emit_update(Emitter& e, const Update& u, const Plan& plan) {
   int32_t old[RENDER_MAX_COLUMNS];
   for (int r = 0; r < e.rows; ++r) {
     if (r == scroll_at) scroll_window(e, u, plan);
-    bool known = old_row(u, plan, r, old);
+    if (e.sink->total > limit) return;
+    int source = source_row(u, plan, r);
+    if (row_unchanged(u, r, source)) continue;
+    bool known = old_row(*u.state, source, old);
     emit_row(e, r, old, known, u.next + r * e.columns);
   }
   bool on_screen =
@@ -594,52 +693,104 @@ void emit_update(Emitter& e, const Update& u, const Plan& plan) {
   if (u.bell) e.put("\a");
 }
 
-uint64_t row_hash(const uint16_t* cells, int n) {
-  uint64_t h = 1469598103934665603ull;
-  for (int i = 0; i < n; ++i) {
-    h ^= cells[i];
-    h *= 1099511628211ull;
+// A fingerprint of a row's cells, four cells at a time.
+uint64_t row_fingerprint(const uint16_t* cells, int n) {
+  constexpr uint64_t MIX = UINT64_C(0xff51afd7ed558ccd);
+  uint64_t h = UINT64_C(0x9e3779b97f4a7c15) ^ static_cast<uint64_t>(n);
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    uint64_t word;
+    std::memcpy(&word, cells + i, sizeof word);
+    h = (h ^ word) * MIX;
+    h ^= h >> 32;
+  }
+  for (; i < n; ++i) {
+    h = (h ^ cells[i]) * MIX;
+    h ^= h >> 32;
   }
   return h;
 }
 
+constexpr int MATCHES_PER_ROW = 16;   // shown rows a new row is tried against
+constexpr int SHIFTS_SCORED = 4;      // the most promising scrolls, scored in full
+constexpr int FINGERPRINT_SLOTS = 512;  // a power of two above RENDER_MAX_ROWS
+
+// What a scroll by `shift` from row `from` gains: the weight of the rows
+// it lines up with what is shown, less that of the rows already in place.
+int scroll_score(const Update& u, int shift, int from) {
+  const RendererState& s = *u.state;
+  int w = u.window_rows;
+  int score = 0;
+  for (int r = from; r < w; ++r) {
+    int source = r + shift;
+    if (shift < 0 && r < from - shift) source = -1;
+    if (source >= w) source = -1;
+    if (source >= 0 && s.row_known[source] && u.next_hash[r] == s.row_hash[source]) score += u.weight[r];
+    if (u.same[r]) score -= u.weight[r];
+  }
+  return score;
+}
+
 // The scroll of the window that lines up the most text with what is
-// already shown, found by comparing row hashes.
+// already shown. Each new row is looked up among the shown rows by its
+// fingerprint, which votes for the scrolls that would bring a copy of it
+// into place; only the few scrolls with the most votes are scored.
 Plan find_scroll(const Update& u) {
   const RendererState& s = *u.state;
   int w = u.window_rows;
-  int cols = s.columns;
   Plan none;
   if (w < 2) return none;
-  uint64_t next_hash[RENDER_MAX_ROWS];
-  uint64_t shown_hash[RENDER_MAX_ROWS];
-  int weight[RENDER_MAX_ROWS];
-  bool same[RENDER_MAX_ROWS];
-  int first = -1;
-  for (int r = 0; r < w; ++r) {
-    next_hash[r] = row_hash(u.next + r * cols, cols);
-    shown_hash[r] = row_hash(s.shown + r * cols, cols);
-    weight[r] = 1;
-    for (int c = 0; c < cols; ++c) weight[r] += u.next[r * cols + c] != BLANK;
-    same[r] = s.row_known[r] && next_hash[r] == shown_hash[r];
-    if (first < 0 && !same[r]) first = r;
-  }
-  if (first < 0) return none;
+  int first = 0;
+  while (first < w && u.same[first]) ++first;
+  if (first == w) return none;
   // Up, the window's first row stays where it is (see scroll_window).
   int first_up = first > 0 ? first : 1;
+
+  int16_t head[FINGERPRINT_SLOTS];
+  int16_t chain[RENDER_MAX_ROWS];
+  for (int16_t& h : head) h = -1;
+  for (int r = w - 1; r >= 0; --r) {
+    if (!s.row_known[r]) continue;
+    int slot = static_cast<int>(s.row_hash[r] & static_cast<uint64_t>(FINGERPRINT_SLOTS - 1));
+    chain[r] = head[slot];
+    head[slot] = static_cast<int16_t>(r);
+  }
+  int votes[2 * RENDER_MAX_ROWS];  // by shift + w
+  for (int i = 0; i < 2 * w; ++i) votes[i] = 0;
+  for (int r = first; r < w; ++r) {
+    if (u.same[r]) continue;
+    int tried = 0;
+    for (int src = head[u.next_hash[r] & static_cast<uint64_t>(FINGERPRINT_SLOTS - 1)]; src >= 0 && tried < MATCHES_PER_ROW;
+         src = chain[src]) {
+      if (s.row_hash[src] != u.next_hash[r]) continue;
+      ++tried;
+      int shift = src - r;
+      bool fits = shift > 0 ? r >= first_up : shift < 0 && src >= first;
+      if (fits) votes[shift + w] += u.weight[r];
+    }
+  }
+  // The best few by votes, in the order of their shifts.
+  int chosen[SHIFTS_SCORED];
+  int count = 0;
+  for (int i = 0; i < 2 * w; ++i) {
+    if (votes[i] == 0) continue;
+    if (count < SHIFTS_SCORED) {
+      chosen[count++] = i;
+      continue;
+    }
+    int weakest = 0;
+    for (int k = 1; k < count; ++k)
+      if (votes[chosen[k]] < votes[chosen[weakest]]) weakest = k;
+    if (votes[i] <= votes[chosen[weakest]]) continue;
+    for (int k = weakest; k + 1 < count; ++k) chosen[k] = chosen[k + 1];
+    chosen[count - 1] = i;
+  }
   Plan best;
   int best_score = 0;
-  for (int shift = -(w - 1 - first); shift <= w - 1 - first_up; ++shift) {
-    if (shift == 0) continue;
+  for (int k = 0; k < count; ++k) {
+    int shift = chosen[k] - w;
     int from = shift > 0 ? first_up : first;
-    int score = 0;
-    for (int r = from; r < w; ++r) {
-      int source = r + shift;
-      if (shift < 0 && r < from - shift) source = -1;
-      if (source >= w) source = -1;
-      if (source >= 0 && s.row_known[source] && next_hash[r] == shown_hash[source]) score += weight[r];
-      if (same[r]) score -= weight[r];
-    }
+    int score = scroll_score(u, shift, from);
     if (score > best_score) {
       best_score = score;
       best.shift = shift;
@@ -702,12 +853,111 @@ void renderer_take_over(RendererState& state, int lines_in_use, ByteSink& sink) 
   for (int i = 0; i < n; ++i) sink_put(sink, "\n", 1);
   for (int r = 0; r < rows; ++r) {
     state.row_known[r] = r >= rows - n;
-    if (state.row_known[r])
-      for (int c = 0; c < state.columns; ++c) state.shown[r * state.columns + c] = BLANK;
+    if (!state.row_known[r]) continue;
+    for (int c = 0; c < state.columns; ++c) {
+      state.shown[r * state.columns + c] = BLANK;
+      state.next[r * state.columns + c] = BLANK;
+    }
+    state.row_hash[r] = row_fingerprint(state.shown + r * state.columns, state.columns);
+    state.row_weight[r] = 1;
   }
   state.cursor_row = rows - 1;
   state.cursor_col = 0;
 }
+
+namespace {
+
+// Takes the frame's cells as keys into state.next, with each row's
+// fingerprint and weight, and whether it is what the terminal shows
+// there. Rows whose bytes are those shown are taken as they are: where
+// a key is the cell's two bytes (little-endian), equal bytes mean equal
+// keys (a NUL or a colour a monochrome terminal cannot show never equals
+// a shown key made in the same colour mode), and state.next already
+// holds them.
+void take_frame(RendererState& state, const Frame& frame, const TerminalCaps& caps, uint64_t* hash,
+                uint16_t* weight, bool* same) {
+  constexpr bool KEY_IS_CELL = std::endian::native == std::endian::little;
+  bool as_bytes = KEY_IS_CELL && state.colour == static_cast<int>(caps.colour);
+  int cols = state.columns;
+  size_t row_bytes = sizeof(uint16_t) * static_cast<size_t>(cols);
+  for (int r = 0; r < state.rows; ++r) {
+    const uint8_t* cells = frame.cells + 2 * r * cols;
+    const uint16_t* shown = state.shown + r * cols;
+    bool known = state.row_known[r];
+    if (as_bytes && known && std::memcmp(cells, shown, row_bytes) == 0) {
+      hash[r] = state.row_hash[r];
+      weight[r] = state.row_weight[r];
+      same[r] = true;
+      continue;
+    }
+    uint16_t* next = state.next + r * cols;
+    int w = 1;
+    for (int c = 0; c < cols; ++c) {
+      next[c] = cell_key(cells[2 * c], cells[2 * c + 1], caps.colour);
+      w += next[c] != BLANK;
+    }
+    weight[r] = static_cast<uint16_t>(w);
+    hash[r] = row_fingerprint(next, cols);
+    same[r] = known && hash[r] == state.row_hash[r] && std::memcmp(next, shown, row_bytes) == 0;
+  }
+}
+
+// The fewest bytes any way of drawing a row over the one shown there can
+// cost: a byte for each cell before its blank end that is left wrong,
+// plainly or after a shift of characters (and three for the shift, of
+// those that emit_row tries), and one for a wrong blank end.
+size_t least_row_cost(const uint16_t* old, const uint16_t* next, int cols) {
+  int first = 0;
+  while (first < cols && old[first] == next[first]) ++first;
+  if (first == cols) return 0;
+  int tail = cols;
+  while (tail > first && next[tail - 1] == BLANK) --tail;
+  auto wrong = [&](int from_next, int from_old, size_t bound, size_t limit) {
+    return left_wrong(old, next, cols, first, tail, from_next, from_old, bound, limit);
+  };
+  size_t best = wrong(first, first, 0, SIZE_MAX);
+  for (int j = tail; j < cols; ++j)
+    if (old[j] != next[j]) {
+      ++best;
+      break;
+    }
+  auto lines_up = [&](int from_next, int from_old) { return shift_lines_up(old, next, cols, from_next, from_old); };
+  for (int k = 1; k <= MAX_SHIFT_TRIED && first + k < cols && best > 3; ++k) {
+    if (lines_up(first + k, first)) best = wrong(first + k, first, 3, best);
+    if (lines_up(first, first + k)) best = wrong(first, first + k, 3, best);
+  }
+  return best;
+}
+
+// Whether the update without a scroll costs more than `bytes` whatever
+// it does: the sum of its rows' least costs says so without drawing them.
+bool plain_costs_more(const Update& u, size_t bytes) {
+  const RendererState& s = *u.state;
+  size_t least = 0;
+  for (int r = 0; r < s.rows && least <= bytes; ++r) {
+    if (u.same[r]) continue;
+    least += s.row_known[r] ? least_row_cost(s.shown + r * s.columns, u.next + r * s.columns, s.columns) : 1;
+  }
+  return least > bytes;
+}
+
+// An update tried out by a plan: its bytes (as many as fit) and where it
+// leaves the terminal.
+struct Trial {
+  uint8_t bytes[1 << 16];  // a full repaint of the largest screen fits
+  ByteSink sink;
+  Cursor at;
+};
+
+void try_plan(Trial& t, const Emitter& e, const Update& u, const Plan& plan, size_t limit) {
+  t.sink = ByteSink{t.bytes, sizeof t.bytes, 0, 0, nullptr, nullptr};
+  Emitter x = e;
+  x.sink = &t.sink;
+  emit_update(x, u, plan, limit);
+  t.at = x.at;
+}
+
+}  // namespace
 
 size_t render_update(RendererState& state, const Frame& frame, const TerminalCaps& caps,
                      ByteSink& sink) {
@@ -716,12 +966,13 @@ size_t render_update(RendererState& state, const Frame& frame, const TerminalCap
   if (rows != state.rows || cols != state.columns) renderer_reset(state, rows, cols);
   if (rows == 0 || cols == 0) return 0;
 
-  static uint16_t next[RENDER_MAX_ROWS * RENDER_MAX_COLUMNS];
-  for (int i = 0; i < rows * cols; ++i)
-    next[i] = cell_key(frame.cells[2 * i], frame.cells[2 * i + 1], caps.colour);
+  uint64_t hash[RENDER_MAX_ROWS];
+  uint16_t weight[RENDER_MAX_ROWS];
+  bool same[RENDER_MAX_ROWS];
+  take_frame(state, frame, caps, hash, weight, same);
 
-  Update u{&state, next, frame.window_rows <= rows ? frame.window_rows : rows, frame.cursor_row,
-           frame.cursor_col, frame.bell};
+  Update u{&state, state.next, hash, weight, same, frame.window_rows <= rows ? frame.window_rows : rows,
+           frame.cursor_row, frame.cursor_col, frame.bell};
   Emitter e{&sink, &caps, rows, cols, {}};
   e.at = {state.cursor_row, state.cursor_col, state.pen, state.region_bottom, state.cursor_visible};
   if (frame.cursor_row >= 0 && frame.cursor_row < rows && frame.cursor_col >= 0 && frame.cursor_col < cols) {
@@ -731,32 +982,59 @@ size_t render_update(RendererState& state, const Frame& frame, const TerminalCap
 
   int unknown = 0;
   for (int r = 0; r < rows; ++r) unknown += !state.row_known[r];
+  // The plain update and the best scroll are tried; the plain one is cut
+  // short once it costs more than the scroll. A small update is then sent
+  // as it was tried.
+  static Trial trials[2];
   Plan plan;
   plan.clear = unknown > 0 && unknown * 2 >= rows;
-  size_t cost = cost_of(e, [&](Emitter& x) { emit_update(x, u, plan); });
-  if (!plan.clear) {
-    Plan scroll = find_scroll(u);
-    if (scroll.shift != 0) {
-      size_t c = cost_of(e, [&](Emitter& x) { emit_update(x, u, scroll); });
-      if (c < cost) cost = c, plan = scroll;
+  Plan scroll = plan.clear ? Plan{} : find_scroll(u);
+  Trial* chosen = &trials[0];
+  if (scroll.shift != 0) {
+    try_plan(trials[1], e, u, scroll, SIZE_MAX);
+    size_t by_scroll = trials[1].sink.total;
+    bool scroll_wins = plain_costs_more(u, by_scroll);
+    if (!scroll_wins) {
+      try_plan(trials[0], e, u, plan, by_scroll);
+      scroll_wins = by_scroll < trials[0].sink.total;
     }
+    if (scroll_wins) plan = scroll, chosen = &trials[1];
+  } else {
+    try_plan(trials[0], e, u, plan, SIZE_MAX);
   }
 
   size_t before = sink.total;
+  size_t cost = chosen->sink.total;
   bool large = cost > RENDER_LARGE_UPDATE;
   bool synchronized = large && caps.synchronized_output;
-  if (synchronized) {
-    e.put("\x1b[?2026h");
-  } else if (large && e.at.visible == 1) {
-    // Without synchronized output the cursor would be seen running about.
+  // Without synchronized output the cursor would be seen running about.
+  bool hide = large && !synchronized && e.at.visible == 1;
+  // Hidden for the update, the cursor is shown again at its end (before
+  // any bell); an update that ends with it hidden, or with a bell, is
+  // drawn afresh instead.
+  bool as_tried = cost <= sizeof chosen->bytes && !(hide && (chosen->at.visible == 0 || frame.bell));
+  if (synchronized) e.put("\x1b[?2026h");
+  if (hide) {
     e.put("\x1b[?25l");
     e.at.visible = 0;
   }
-  emit_update(e, u, plan);
+  if (as_tried) {
+    e.put(reinterpret_cast<const char*>(chosen->bytes), cost);
+    e.at = chosen->at;
+    if (hide) e.put("\x1b[?25h");
+  } else {
+    emit_update(e, u, plan);
+  }
   if (synchronized) e.put("\x1b[?2026l");
 
-  std::memcpy(state.shown, next, sizeof(uint16_t) * static_cast<size_t>(rows * cols));
-  for (int r = 0; r < rows; ++r) state.row_known[r] = true;
+  size_t row_bytes = sizeof(uint16_t) * static_cast<size_t>(cols);
+  for (int r = 0; r < rows; ++r) {
+    if (!same[r]) std::memcpy(state.shown + r * cols, state.next + r * cols, row_bytes);
+    state.row_hash[r] = hash[r];
+    state.row_weight[r] = weight[r];
+    state.row_known[r] = true;
+  }
+  state.colour = caps.colour;
   state.cursor_row = e.at.row;
   state.cursor_col = e.at.col;
   state.pen = e.at.pen;

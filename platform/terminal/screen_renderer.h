@@ -52,6 +52,15 @@ struct RendererState {
   int columns = 0;
   uint16_t shown[RENDER_MAX_ROWS * RENDER_MAX_COLUMNS] = {};  // character | attribute << 8
   bool row_known[RENDER_MAX_ROWS] = {};
+  // Per shown row: a fingerprint of its cells (to find a scroll by
+  // comparing one number per row) and its weight (1 + cells not blank).
+  uint64_t row_hash[RENDER_MAX_ROWS] = {};
+  uint16_t row_weight[RENDER_MAX_ROWS] = {};
+  // The frame being drawn, as cells like those of shown. Between updates
+  // every known row of it equals shown, so an unchanged row of the next
+  // frame needs neither converting nor copying.
+  uint16_t next[RENDER_MAX_ROWS * RENDER_MAX_COLUMNS] = {};
+  int colour = -1;  // the colour mode the shown cells were made in; -1 none yet
   int cursor_row = -1;     // -1: unknown
   int cursor_col = -1;     // == columns: at the right edge, a wrap pending
   int pen = -1;            // attribute in force; -1 unknown

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -27,6 +28,12 @@ volatile sig_atomic_t pending_resize = 0;
 volatile sig_atomic_t pending_stop = 0;
 volatile sig_atomic_t pending_continue = 0;
 int wake_pipe[2] = {-1, -1};
+
+// The terminal opened again for the editor's own writes, non-blocking
+// for good: its flags are the editor's alone (the shell's description of
+// the terminal is never changed), and a write takes no flag changes. -1:
+// standard output is written, made non-blocking for each write.
+int own_output = -1;
 
 volatile sig_atomic_t leaving = 0;
 volatile sig_atomic_t shutting_down = 0;
@@ -288,6 +295,17 @@ void tty_enter_raw() {
   t.c_cc[VTIME] = 0;
   tcsetattr(STDIN_FILENO, TCSANOW, &t);
   raw_for_signals = 1;
+  if (own_output < 0) {
+    const char* name = ttyname(STDOUT_FILENO);
+    int fd = name ? open(name, O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC) : -1;
+    struct stat mine = {}, out = {};
+    // Only the very terminal standard output is will do.
+    if (fd >= 0 && fstat(fd, &mine) == 0 && fstat(STDOUT_FILENO, &out) == 0 && S_ISCHR(mine.st_mode) &&
+        mine.st_rdev == out.st_rdev)
+      own_output = fd;
+    else if (fd >= 0)
+      close(fd);
+  }
 }
 
 void tty_restore_modes() {
@@ -326,7 +344,8 @@ void tty_shutting_down() { shutting_down = 1; }
 // deadline. Async-signal-safe.
 WriteOutcome terminal_write(int fd, const void* bytes, size_t length) {
   const uint8_t* p = static_cast<const uint8_t*>(bytes);
-  int flags = fcntl(fd, F_GETFL);
+  if (fd == STDOUT_FILENO && own_output >= 0) fd = own_output;
+  int flags = fd == own_output ? O_NONBLOCK : fcntl(fd, F_GETFL);
   bool made_non_blocking = flags >= 0 && !(flags & O_NONBLOCK) && fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
   WriteOutcome outcome = WriteOutcome::WRITTEN;
   while (length > 0) {

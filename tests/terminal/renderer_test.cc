@@ -498,6 +498,21 @@ TEST(Renderer, SpillsAHugeUpdateWithoutLosingBytes) {
   EXPECT_TRUE(s.shows(p));
 }
 
+// Scrolls rows from..w-1 of the picture by `by` rows (up when positive);
+// the rows that come in are made by new_line.
+template <typename NewLine>
+void scroll_rows(Picture& p, int from, int w, int by, NewLine&& new_line) {
+  std::vector<uint8_t> old = p.cells;
+  size_t row_bytes = static_cast<size_t>(2 * p.columns);
+  for (int row = from; row < w; ++row) {
+    int src = row + by;
+    if (src < from || src >= w)
+      new_line(row);
+    else
+      std::memcpy(&p.cells[static_cast<size_t>(row) * row_bytes], &old[static_cast<size_t>(src) * row_bytes], row_bytes);
+  }
+}
+
 // Random edits of the kinds an editor makes, each checked against the
 // emulator: whatever the renderer chooses, the screen must be exact.
 TEST(Renderer, RandomEditsAlwaysShowTheFrame) {
@@ -547,16 +562,7 @@ TEST(Renderer, RandomEditsAlwaysShowTheFrame) {
             int n = 1 + static_cast<int>(rng() % 4);
             int from = rng() % 2 ? 0 : static_cast<int>(rng() % static_cast<unsigned>(w));
             bool up = rng() % 2;
-            std::vector<uint8_t> old = p.cells;
-            for (int row = from; row < w; ++row) {
-              int src = up ? row + n : row - n;
-              if (src < from || src >= w) {
-                random_line(row);
-              } else {
-                std::memcpy(&p.cells[static_cast<size_t>(2 * row * columns)],
-                            &old[static_cast<size_t>(2 * src * columns)], static_cast<size_t>(2 * columns));
-              }
-            }
+            scroll_rows(p, from, w, up ? n : -n, random_line);
             break;
           }
           case 5:  // selection-like attribute change
@@ -591,3 +597,60 @@ TEST(Renderer, RandomEditsAlwaysShowTheFrame) {
 }
 
 }  // namespace
+
+// Scrolls of windows whose lines repeat (blank rows, copies of a few
+// lines), at the largest sizes, with NUL cells and in monochrome: many
+// rows share a fingerprint, and a row's bytes may differ from what it
+// shows as. Whatever scroll the renderer picks, the screen must be exact.
+TEST(Renderer, RandomScrollsOfRepeatedLinesShowTheFrame) {
+  struct Case {
+    int rows;
+    int columns;
+    bool colour;
+  };
+  const Case cases[] = {{60, 200, true}, {255, 255, true}, {40, 120, false}};
+  for (const Case& k : cases) {
+    std::mt19937 rng(static_cast<unsigned>(k.rows * 1000 + k.columns));
+    Screen s(k.rows, k.columns, k.colour);
+    Picture p(k.rows, k.columns);
+    const uint8_t attrs[] = {0x07, 0x70, 0x1F, 0x00};
+    auto pool_line = [&](int r) {
+      unsigned which = rng() % 6;  // 0: blank; 1..5: one of five lines
+      for (int c = 0; c < k.columns; ++c) {
+        bool text = which != 0 && c < static_cast<int>(which * 7);
+        p.ch(r, c) = text ? static_cast<uint8_t>(c % 5 == 4 ? 0 : 'a' + (which + c) % 26) : ' ';
+        p.attr(r, c) = text ? attrs[which % 4] : 0x07;
+      }
+    };
+    for (int r = 0; r < k.rows; ++r) pool_line(r);
+    int w = k.rows - 2;
+    for (int step = 0; step < 60; ++step) {
+      int n = 1 + static_cast<int>(rng() % 5);
+      int from = rng() % 3 ? 0 : static_cast<int>(rng() % static_cast<unsigned>(w));
+      bool up = rng() % 2;
+      scroll_rows(p, from, w, up ? n : -n, pool_line);
+      if (rng() % 4 == 0) pool_line(static_cast<int>(rng() % static_cast<unsigned>(k.rows)));
+      p.cursor_row = static_cast<int>(rng() % static_cast<unsigned>(k.rows));
+      p.cursor_col = static_cast<int>(rng() % static_cast<unsigned>(k.columns));
+      s.update(p);
+      ASSERT_TRUE(s.shows(p)) << k.rows << "x" << k.columns << " step " << step;
+      ASSERT_EQ(s.emu.lines_pushed, 0) << k.rows << "x" << k.columns << " step " << step;
+    }
+  }
+}
+
+// Rows whose bytes have not changed are still drawn again when the
+// colours are given up (or taken): what they show depends on the mode.
+TEST(Renderer, AChangeOfColourModeRedrawsTheRowsItChanges) {
+  for (bool colour_first : {true, false}) {
+    Screen s(25, 80, colour_first);
+    Picture p = editor_screen(25, 80, 1);
+    p.text(3, 0, "in colour", 0x1F);
+    p.text(4, 0, "blinking", 0x8E);
+    s.update(p);
+    ASSERT_TRUE(s.shows(p));
+    s.caps.colour = !colour_first;
+    s.update(p);
+    EXPECT_TRUE(s.shows(p)) << "colour first " << colour_first;
+  }
+}
