@@ -163,6 +163,9 @@ struct Emitter {
   Cursor at;
   int final_row = -1;  // where the cursor goes once all is drawn
   int final_col = -1;
+  // When only counting: a row's plain difference may stop once it has
+  // cost more than this, for then it has lost to a cheaper way.
+  size_t give_up = SIZE_MAX;
 
   // Most puts are a few bytes into room there is, or only counted.
   void put(const char* bytes, size_t n) {
@@ -181,11 +184,13 @@ struct Emitter {
 };
 
 // Bytes an emission would cost, without sending anything.
+// With a limit the count is exact up to it and above it otherwise.
 template <typename F>
-size_t cost_of(const Emitter& e, F&& emit) {
+size_t cost_of(const Emitter& e, F&& emit, size_t limit = SIZE_MAX) {
   ByteSink counter;
   Emitter copy = e;
   copy.sink = &counter;
+  copy.give_up = limit;
   emit(copy);
   return counter.total;
 }
@@ -195,11 +200,14 @@ void move_to(Emitter& e, int row, int col, const uint16_t* row_shown, int next_a
 // Bytes of a way of drawing a row, with the cursor's final move when it
 // ends on this row, so that ways leaving it in different places compare fairly.
 template <typename F>
-size_t row_cost(const Emitter& e, int row, const uint16_t* next, F&& emit) {
-  return cost_of(e, [&](Emitter& x) {
-    emit(x);
-    if (x.final_row == row) move_to(x, row, x.final_col, next, -1);
-  });
+size_t row_cost(const Emitter& e, int row, const uint16_t* next, F&& emit, size_t limit = SIZE_MAX) {
+  return cost_of(
+      e,
+      [&](Emitter& x) {
+        emit(x);
+        if (x.final_row == row) move_to(x, row, x.final_col, next, -1);
+      },
+      limit);
 }
 
 void set_pen(Emitter& e, uint8_t attr) {
@@ -377,6 +385,7 @@ void emit_in_order(Emitter& e, int row, const int32_t* old, const uint16_t* next
   while (tail > 0 && next[tail - 1] == BLANK) --tail;
   for (int c = from_col; c < e.columns; ++c) {
     if (old[c] == next[c]) continue;
+    if (e.sink->total > e.give_up) return;
     if (c >= tail) {
       // Writing the rest costs its glyphs at least: only when that is
       // less than the erase is it costed in full.
@@ -486,14 +495,20 @@ void emit_row(Emitter& e, int row, const int32_t* old, bool known, const uint16_
   int first = 0;
   while (first < cols && old[first] == next[first]) ++first;
   if (first == cols) return;
-  // The plain difference is costed only when a shift is there to beat it.
+  // The plain difference is costed only once a shift has a cost for it
+  // to beat, and only as far as that cost (it wins ties).
   size_t best = SIZE_MAX;
-  auto to_beat = [&]() {
-    if (best == SIZE_MAX) best = row_cost(e, row, next, [&](Emitter& x) { emit_direct(x, row, old, next, first); });
-    return best;
-  };
   int best_kind = 0;  // 0 plain, 1 insert, 2 delete
   int best_count = 0;
+  bool plain_costed = false;
+  auto consider = [&](size_t c, int kind, int count) {
+    if (!plain_costed) {
+      plain_costed = true;
+      size_t plain = row_cost(e, row, next, [&](Emitter& x) { emit_direct(x, row, old, next, first); }, c);
+      if (plain <= c) best = plain;
+    }
+    if (c < best) best = c, best_kind = kind, best_count = count;
+  };
   // Some terminals insert and delete characters only inside the scroll
   // region, so rows below it are not shifted.
   if (known && row <= e.at.region_bottom) {
@@ -510,23 +525,18 @@ void emit_row(Emitter& e, int row, const int32_t* old, bool known, const uint16_
       return reach;
     };
     auto hopeless = [&](int from_next, int from_old) {
-      size_t limit = to_beat();
-      return left_wrong(old, next, cols, first, tail, from_next, from_old, least(), limit) >= limit;
+      return left_wrong(old, next, cols, first, tail, from_next, from_old, least(), best) >= best;
     };
     bool inserts = true;
     for (int k = 1; k <= MAX_SHIFT_TRIED && first + k < cols; ++k) {
       // The k cells inserted are written whatever follows: more cannot do better.
       int inserted = k < tail - first ? k : tail - first;
       bool insert = inserts && lines_up(first + k, first);
-      if (insert && least() + static_cast<size_t>(inserted) >= to_beat()) insert = inserts = false;
-      if (insert && !hopeless(first + k, first)) {
-        size_t c = row_cost(e, row, next, [&](Emitter& x) { emit_insert(x, row, old, next, first, k); });
-        if (c < to_beat()) best = c, best_kind = 1, best_count = k;
-      }
-      if (lines_up(first, first + k) && !hopeless(first, first + k)) {
-        size_t c = row_cost(e, row, next, [&](Emitter& x) { emit_delete(x, row, old, next, first, k); });
-        if (c < to_beat()) best = c, best_kind = 2, best_count = k;
-      }
+      if (insert && least() + static_cast<size_t>(inserted) >= best) insert = inserts = false;
+      if (insert && !hopeless(first + k, first))
+        consider(row_cost(e, row, next, [&](Emitter& x) { emit_insert(x, row, old, next, first, k); }), 1, k);
+      if (lines_up(first, first + k) && !hopeless(first, first + k))
+        consider(row_cost(e, row, next, [&](Emitter& x) { emit_delete(x, row, old, next, first, k); }), 2, k);
     }
   }
   if (best_kind == 1)

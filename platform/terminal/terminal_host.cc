@@ -70,6 +70,23 @@ KeyInput keys;
 RendererState renderer;
 uint8_t video[RENDER_MAX_ROWS * RENDER_MAX_COLUMNS * 2];
 uint8_t frame_cells[RENDER_MAX_ROWS * RENDER_MAX_COLUMNS * 2];
+
+// What the last update was made from. The editor flushes at every key
+// test and key read, mostly with nothing new: that finds out in one
+// comparison, without composing a frame or asking the renderer.
+struct SentFrame {
+  bool valid = false;  // false: the renderer's idea of the terminal changed since
+  int rows = 0;
+  int columns = 0;
+  int video_rows = 0;
+  int video_columns = 0;
+  bool small = false;
+  ScreenPos cursor = 0;
+  bool colour = false;
+  bool synchronized_output = false;
+};
+SentFrame sent;
+uint8_t sent_video[RENDER_MAX_ROWS * RENDER_MAX_COLUMNS * 2];
 uint8_t output[OUTPUT_SIZE];
 uint8_t paste_text[MAX_PASTE_LENGTH];
 // The paste's text has its home from the start, so it is never null.
@@ -147,25 +164,44 @@ Frame compose_frame() {
   f.cells = frame_cells;
   f.rows = host.rows;
   f.columns = host.columns;
+  bool same_layout = host.rows == host.video_rows && host.columns == host.video_columns;
+  if (same_layout && !host.small) f.cells = video;  // nothing to clip
   if (host.small) {
     compose_size_notice(frame_cells, host.rows, host.columns);
     f.cursor_row = -1;
     return f;
   }
-  for (int i = 0; i < host.rows * host.columns; ++i) {
-    frame_cells[2 * i] = ' ';
-    frame_cells[2 * i + 1] = BLANK_ATTR;
-  }
   int rows = host.rows < host.video_rows ? host.rows : host.video_rows;
   int columns = host.columns < host.video_columns ? host.columns : host.video_columns;
-  for (int r = 0; r < rows; ++r)
-    std::memcpy(frame_cells + 2 * r * host.columns, video + 2 * r * host.video_columns, static_cast<size_t>(2 * columns));
-  bool same_layout = host.rows == host.video_rows && host.columns == host.video_columns;
+  if (!same_layout) {
+    for (int i = 0; i < host.rows * host.columns; ++i) {
+      frame_cells[2 * i] = ' ';
+      frame_cells[2 * i + 1] = BLANK_ATTR;
+    }
+    for (int r = 0; r < rows; ++r)
+      std::memcpy(frame_cells + 2 * r * host.columns, video + 2 * r * host.video_columns, static_cast<size_t>(2 * columns));
+  }
   f.window_rows = same_layout && host.rows > 2 ? host.rows - 2 : 0;
   f.cursor_row = pos_row(host.cursor);
   f.cursor_col = pos_col(host.cursor);
   if (f.cursor_row >= rows || f.cursor_col >= columns) f.cursor_row = -1;
   return f;
+}
+
+size_t video_bytes() { return static_cast<size_t>(2 * host.video_rows * host.video_columns); }
+
+bool frame_as_sent() {
+  return sent.valid && sent.rows == host.rows && sent.columns == host.columns &&
+         sent.video_rows == host.video_rows && sent.video_columns == host.video_columns &&
+         sent.small == host.small && sent.cursor == host.cursor && sent.colour == host.caps.colour &&
+         sent.synchronized_output == host.caps.synchronized_output &&
+         std::memcmp(sent_video, video, video_bytes()) == 0;
+}
+
+void remember_frame() {
+  sent = {true, host.rows, host.columns, host.video_rows, host.video_columns, host.small, host.cursor,
+          host.caps.colour, host.caps.synchronized_output};
+  std::memcpy(sent_video, video, video_bytes());
 }
 
 // Brings the terminal up to date with video memory, in one write. Until
@@ -182,12 +218,15 @@ void flush_screen() {
     }
     renderer_reset(renderer, host.rows, host.columns);
     renderer_take_over(renderer, keys.lines_in_use, sink);
+    sent.valid = false;
     host.taken_over = true;
   }
+  if (!host.bell_pending && frame_as_sent()) return;
   Frame f = compose_frame();
   f.bell = host.bell_pending;
   host.bell_pending = false;
   render_update(renderer, f, host.caps, sink);
+  remember_frame();
   send(sink);
 }
 
@@ -203,6 +242,7 @@ void leave_terminal() {
   if (!host.raw) return;
   ByteSink sink = output_sink();
   if (host.taken_over) render_leave(renderer, sink);
+  sent.valid = false;
   if (host.kitty_pushed) sink_put(sink, KITTY_POP);
   host.kitty_pushed = false;
   sink_put(sink, MODES_OFF);
@@ -273,6 +313,7 @@ void take_terminal_size() {
   host.small = screen_too_small(host.rows, host.columns);
   // Terminals reflow or clear on a resize: what they show is not known.
   renderer_reset(renderer, host.rows, host.columns);
+  sent.valid = false;
   // The resize takes its place among the keys: those typed after it are
   // held back while the screen is too small, and come after it.
   bool changed = host.small || host.rows != host.video_rows || host.columns != host.video_columns;
@@ -442,6 +483,7 @@ void terminal_resume() {
     // What the shell left goes into the scrollback; then all is drawn anew.
     ByteSink again = output_sink();
     renderer_take_over(renderer, -1, again);
+    sent.valid = false;
     send(again);
   }
 }
