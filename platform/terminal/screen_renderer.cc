@@ -487,6 +487,30 @@ size_t left_wrong(const Cell* old, const uint16_t* next, int cols, int first, in
   return bound;
 }
 
+// A way of drawing a row, drawn for its cost: its bytes (as many as
+// fit) and where it leaves the terminal, so that the way chosen is sent
+// as drawn rather than drawn again.
+struct RowTrial {
+  uint8_t bytes[8192];  // far more than a row of the widest screen takes
+  ByteSink sink;
+  size_t length = 0;  // the row's own bytes, before the cursor's final move
+  Cursor at;
+};
+
+// The bytes of a way of drawing a row, as row_cost counts them.
+template <typename F>
+size_t try_row(RowTrial& t, const Emitter& e, int row, const uint16_t* next, F&& emit, size_t limit = SIZE_MAX) {
+  t.sink = ByteSink{t.bytes, sizeof t.bytes, 0, 0, nullptr, nullptr};
+  Emitter x = e;
+  x.sink = &t.sink;
+  x.give_up = limit;
+  emit(x);
+  t.length = t.sink.total;
+  t.at = x.at;
+  if (x.final_row == row) move_to(x, row, x.final_col, next, -1);
+  return t.sink.total;
+}
+
 // One row: the plain difference, or characters inserted or deleted in
 // the terminal (a typed character shifts the rest of its line) when
 // that costs fewer bytes.
@@ -501,13 +525,26 @@ void emit_row(Emitter& e, int row, const int32_t* old, bool known, const uint16_
   int best_kind = 0;  // 0 plain, 1 insert, 2 delete
   int best_count = 0;
   bool plain_costed = false;
-  auto consider = [&](size_t c, int kind, int count) {
+  static RowTrial trials[2];
+  RowTrial* best_trial = nullptr;
+  RowTrial* trying = &trials[0];
+  auto take = [&](size_t c, int kind, int count) {
+    if (c >= best) return;
+    best = c, best_kind = kind, best_count = count;
+    best_trial = trying;
+    trying = trying == &trials[0] ? &trials[1] : &trials[0];
+  };
+  auto consider = [&](auto&& emit, int kind, int count) {
+    size_t c = try_row(*trying, e, row, next, emit);
     if (!plain_costed) {
       plain_costed = true;
-      size_t plain = row_cost(e, row, next, [&](Emitter& x) { emit_direct(x, row, old, next, first); }, c);
-      if (plain <= c) best = plain;
+      RowTrial* shifted = trying;
+      trying = trying == &trials[0] ? &trials[1] : &trials[0];
+      size_t plain = try_row(*trying, e, row, next, [&](Emitter& x) { emit_direct(x, row, old, next, first); }, c);
+      if (plain <= c) take(plain, 0, 0);
+      trying = shifted;
     }
-    if (c < best) best = c, best_kind = kind, best_count = count;
+    take(c, kind, count);
   };
   // Some terminals insert and delete characters only inside the scroll
   // region, so rows below it are not shifted.
@@ -534,12 +571,15 @@ void emit_row(Emitter& e, int row, const int32_t* old, bool known, const uint16_
       bool insert = inserts && lines_up(first + k, first);
       if (insert && least() + static_cast<size_t>(inserted) >= best) insert = inserts = false;
       if (insert && !hopeless(first + k, first))
-        consider(row_cost(e, row, next, [&](Emitter& x) { emit_insert(x, row, old, next, first, k); }), 1, k);
+        consider([&](Emitter& x) { emit_insert(x, row, old, next, first, k); }, 1, k);
       if (lines_up(first, first + k) && !hopeless(first, first + k))
-        consider(row_cost(e, row, next, [&](Emitter& x) { emit_delete(x, row, old, next, first, k); }), 2, k);
+        consider([&](Emitter& x) { emit_delete(x, row, old, next, first, k); }, 2, k);
     }
   }
-  if (best_kind == 1)
+  if (best_trial && best_trial->length <= sizeof best_trial->bytes) {
+    e.put(reinterpret_cast<const char*>(best_trial->bytes), best_trial->length);
+    e.at = best_trial->at;
+  } else if (best_kind == 1)
     emit_insert(e, row, old, next, first, best_count);
   else if (best_kind == 2)
     emit_delete(e, row, old, next, first, best_count);
