@@ -28,6 +28,7 @@ constexpr size_t OUTPUT_SIZE = 65536;
 constexpr int MAX_ESC_TIMEOUT_MS = 5000;
 constexpr int QUERY_TIMEOUT_MS = 500;
 constexpr int ROWS_TIMEOUT_MS = 500;
+constexpr long long DRAINED_FRESH_MS = 1;
 constexpr long TICK_MICROSECONDS = 54925;
 constexpr uint8_t BLANK_ATTR = 0x07;
 
@@ -63,6 +64,7 @@ struct Host {
   TerminalCaps caps;
   bool kitty_wanted = false;  // the hook is installed
   bool kitty_pushed = false;
+  long long drained_ms = -1;  // when a read last took all the tty had
 };
 
 Host host;
@@ -266,9 +268,12 @@ void push_kitty_flags() {
 
 void read_input() {
   if (key_input_room(keys) == 0) return;
-  ssize_t n = read(STDIN_FILENO, keys.input + keys.input_length, key_input_room(keys));
+  size_t room = key_input_room(keys);
+  ssize_t n = read(STDIN_FILENO, keys.input + keys.input_length, room);
   if (n > 0) {
-    key_input_received(keys, static_cast<size_t>(n), now_ms());
+    long long now = now_ms();
+    host.drained_ms = static_cast<size_t>(n) < room ? now : -1;
+    key_input_received(keys, static_cast<size_t>(n), now);
     return;
   }
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
@@ -533,11 +538,16 @@ KeyCode bios_read_key() {
   return key;
 }
 
+// "No" when unsure only costs a redraw that could have waited, so the
+// tty is not asked again just after a read took all it had: keys that
+// come faster than the editor draws arrive together, in one read.
 bool bios_key_waiting() {
   take_signals();
   flush_screen();
+  if (!host.small && keys.queue_count > 0) return true;
+  bool read_lately = host.drained_ms >= 0 && now_ms() - host.drained_ms <= DRAINED_FRESH_MS;
   struct pollfd in = {key_input_room(keys) > 0 ? STDIN_FILENO : -1, POLLIN, 0};
-  if (poll(&in, 1, 0) > 0) {
+  if (!read_lately && poll(&in, 1, 0) > 0) {
     if (in.revents & POLLIN)
       read_input();
     else
