@@ -418,6 +418,33 @@ TEST(TerminalHost, KeysArriveAsBiosKeyWordsWithNoneLost) {
   EXPECT_TRUE(t.modes_as_before());
 }
 
+// Keys typed together are waiting behind the first (so the window's
+// redraw waits for them); once all are read none is; a key typed a while
+// after the last read is seen waiting without a read.
+TEST(TerminalHost, KeysTypedTogetherAreWaitingAndALaterOneIsSeen) {
+  PtyTerminal t({}, [] {
+    start_and_report();
+    report("ready");
+    bios_read_key();
+    report("together %d", bios_key_waiting());
+    bios_read_key();
+    bios_read_key();
+    report("drained %d", bios_key_waiting());
+    usleep(200 * 1000);
+    report("later %d", bios_key_waiting());
+    report("key %04X", bios_read_key());
+    dos_terminate(0);
+  });
+  t.await("ready");
+  t.type("abc");
+  EXPECT_EQ(t.await("together"), "together 1");
+  EXPECT_EQ(t.await("drained"), "drained 0");
+  t.type("d");
+  EXPECT_EQ(t.await("later"), "later 1");
+  EXPECT_EQ(t.await("key"), "key 2064");
+  t.finish();
+}
+
 TEST(TerminalHost, LoneAltIsDroppedWhenTheQueueIsFullButNoRealKey) {
   TerminalConfig config;
   config.kitty = true;
