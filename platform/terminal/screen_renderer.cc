@@ -163,9 +163,6 @@ struct Emitter {
   Cursor at;
   int final_row = -1;  // where the cursor goes once all is drawn
   int final_col = -1;
-  // When only counting: a row's plain difference may stop once it has
-  // cost more than this, for then it has lost to a cheaper way.
-  size_t give_up = SIZE_MAX;
 
   // Most puts are a few bytes into room there is, or only counted.
   void put(const char* bytes, size_t n) {
@@ -184,13 +181,11 @@ struct Emitter {
 };
 
 // Bytes an emission would cost, without sending anything.
-// With a limit the count is exact up to it and above it otherwise.
 template <typename F>
-size_t cost_of(const Emitter& e, F&& emit, size_t limit = SIZE_MAX) {
+size_t cost_of(const Emitter& e, F&& emit) {
   ByteSink counter;
   Emitter copy = e;
   copy.sink = &counter;
-  copy.give_up = limit;
   emit(copy);
   return counter.total;
 }
@@ -200,14 +195,11 @@ void move_to(Emitter& e, int row, int col, const uint16_t* row_shown, int next_a
 // Bytes of a way of drawing a row, with the cursor's final move when it
 // ends on this row, so that ways leaving it in different places compare fairly.
 template <typename F>
-size_t row_cost(const Emitter& e, int row, const uint16_t* next, F&& emit, size_t limit = SIZE_MAX) {
-  return cost_of(
-      e,
-      [&](Emitter& x) {
-        emit(x);
-        if (x.final_row == row) move_to(x, row, x.final_col, next, -1);
-      },
-      limit);
+size_t row_cost(const Emitter& e, int row, const uint16_t* next, F&& emit) {
+  return cost_of(e, [&](Emitter& x) {
+    emit(x);
+    if (x.final_row == row) move_to(x, row, x.final_col, next, -1);
+  });
 }
 
 void set_pen(Emitter& e, uint8_t attr) {
@@ -385,7 +377,6 @@ void emit_in_order(Emitter& e, int row, const int32_t* old, const uint16_t* next
   while (tail > 0 && next[tail - 1] == BLANK) --tail;
   for (int c = from_col; c < e.columns; ++c) {
     if (old[c] == next[c]) continue;
-    if (e.sink->total > e.give_up) return;
     if (c >= tail) {
       // Writing the rest costs its glyphs at least: only when that is
       // less than the erase is it costed in full.
@@ -499,11 +490,10 @@ struct RowTrial {
 
 // The bytes of a way of drawing a row, as row_cost counts them.
 template <typename F>
-size_t try_row(RowTrial& t, const Emitter& e, int row, const uint16_t* next, F&& emit, size_t limit = SIZE_MAX) {
+size_t try_row(RowTrial& t, const Emitter& e, int row, const uint16_t* next, F&& emit) {
   t.sink = ByteSink{t.bytes, sizeof t.bytes, 0, 0, nullptr, nullptr};
   Emitter x = e;
   x.sink = &t.sink;
-  x.give_up = limit;
   emit(x);
   t.length = t.sink.total;
   t.at = x.at;
@@ -519,8 +509,7 @@ void emit_row(Emitter& e, int row, const int32_t* old, bool known, const uint16_
   int first = 0;
   while (first < cols && old[first] == next[first]) ++first;
   if (first == cols) return;
-  // The plain difference is costed only once a shift has a cost for it
-  // to beat, and only as far as that cost (it wins ties).
+  // The plain difference is costed only when a shift is there to beat it.
   size_t best = SIZE_MAX;
   int best_kind = 0;  // 0 plain, 1 insert, 2 delete
   int best_count = 0;
@@ -534,18 +523,14 @@ void emit_row(Emitter& e, int row, const int32_t* old, bool known, const uint16_
     best_trial = trying;
     trying = trying == &trials[0] ? &trials[1] : &trials[0];
   };
-  auto consider = [&](auto&& emit, int kind, int count) {
-    size_t c = try_row(*trying, e, row, next, emit);
-    if (!plain_costed) {
-      plain_costed = true;
-      RowTrial* shifted = trying;
-      trying = trying == &trials[0] ? &trials[1] : &trials[0];
-      size_t plain = try_row(*trying, e, row, next, [&](Emitter& x) { emit_direct(x, row, old, next, first); }, c);
-      if (plain <= c) take(plain, 0, 0);
-      trying = shifted;
-    }
-    take(c, kind, count);
+  auto plain = [&](Emitter& x) { emit_direct(x, row, old, next, first); };
+  auto to_beat = [&]() {
+    if (!plain_costed) take(try_row(*trying, e, row, next, plain), 0, 0);
+    plain_costed = true;
+    return best;
   };
+  // After hopeless(), which has the plain difference costed.
+  auto consider = [&](auto&& shift, int kind, int count) { take(try_row(*trying, e, row, next, shift), kind, count); };
   // Some terminals insert and delete characters only inside the scroll
   // region, so rows below it are not shifted.
   if (known && row <= e.at.region_bottom) {
@@ -562,14 +547,15 @@ void emit_row(Emitter& e, int row, const int32_t* old, bool known, const uint16_
       return reach;
     };
     auto hopeless = [&](int from_next, int from_old) {
-      return left_wrong(old, next, cols, first, tail, from_next, from_old, least(), best) >= best;
+      size_t limit = to_beat();
+      return left_wrong(old, next, cols, first, tail, from_next, from_old, least(), limit) >= limit;
     };
     bool inserts = true;
     for (int k = 1; k <= MAX_SHIFT_TRIED && first + k < cols; ++k) {
       // The k cells inserted are written whatever follows: more cannot do better.
       int inserted = k < tail - first ? k : tail - first;
       bool insert = inserts && lines_up(first + k, first);
-      if (insert && least() + static_cast<size_t>(inserted) >= best) insert = inserts = false;
+      if (insert && least() + static_cast<size_t>(inserted) >= to_beat()) insert = inserts = false;
       if (insert && !hopeless(first + k, first))
         consider([&](Emitter& x) { emit_insert(x, row, old, next, first, k); }, 1, k);
       if (lines_up(first, first + k) && !hopeless(first, first + k))
