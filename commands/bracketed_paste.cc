@@ -18,8 +18,7 @@ void insert_pasted_text() {
   // A paste the host could not keep whole would never fit the text anyway.
   if (pasted.too_long || length > static_cast<uint32_t>(MAX_TEXT - edit.text_end) ||
       !make_room(static_cast<uint16_t>(length))) {
-    show_message(TOO_LARGE_MESSAGE);
-    status.message_shown = 1;
+    show_message_kept(TOO_LARGE_MESSAGE);
     return;
   }
   std::memcpy(text() + edit.cursor_offset, pasted.text, length);

@@ -26,16 +26,10 @@ const char* typed_name(PromptSpec* spec) {
   return nullptr;
 }
 
-// A message that stays until the next key.
-void show_kept_message(const char* message) {
-  show_message(message);
-  status.message_shown = 1;
-}
-
 // Shows a failure's message; true when there was one.
 bool failed(Result result) {
   if (result.ok) return false;
-  show_kept_message(result.message);
+  show_message_kept(result.message);
   return true;
 }
 
@@ -121,7 +115,7 @@ void buffer_command() {
   draw_window();
   show_status_line();
   // A copy of the file's old text left by a save that did not finish.
-  if (match == NO_SLOT && load_notice() != nullptr) show_kept_message(load_notice());
+  if (match == NO_SLOT && load_notice() != nullptr) show_message_kept(load_notice());
 }
 
 void show_command() {

@@ -33,11 +33,6 @@ const Delimiter DELIMITERS[] = {
     {'}', '{', false}, {'{', '}', true},
 };
 
-void tell(const char* message) {
-  show_message(message);
-  status.message_shown = 1;
-}
-
 // The answer to the case question: 'u', 'l' or 'c'. Other keys beep; a
 // resize lays the screen out afresh and asks again.
 uint8_t ask_case() {
@@ -85,7 +80,7 @@ Found find_partner(const Delimiter& d, Offset from) {
 void change_case_command() {
   keep_selection_in_text();
   if (edit.select_mode == SELECT_OFF || edit.selection_end == edit.selection_start) {
-    tell(NOTHING_TO_CHANGE);
+    show_message_kept(NOTHING_TO_CHANGE);
     return;
   }
   uint8_t answer = ask_case();
@@ -102,13 +97,13 @@ void change_case_command() {
 void match_command() {
   const Delimiter* d = delimiter_at(edit.cursor_offset);
   if (d == nullptr) {
-    tell(NOT_ON_A_DELIMITER);
+    show_message_kept(NOT_ON_A_DELIMITER);
     return;
   }
   not_matched[NOT_MATCHED_PARTNER] = static_cast<char>(d->partner);
   Found partner = find_partner(*d, edit.cursor_offset);
   if (!partner.found) {
-    tell(not_matched);
+    show_message_kept(not_matched);
     return;
   }
   goto_offset(partner.offset);

@@ -26,16 +26,10 @@ const char WRITE_QUESTION_END[] = " (Y or N)?";
 constexpr uint8_t WRITE_NAME_COLUMN = 15;
 constexpr uint8_t WRITE_NAME_SHOWN = 50;
 
-constexpr uint8_t ANSWER_ESC = 0x1B;
-
-uint8_t row_width() {
-  return display.screen_columns > 255 ? 255 : static_cast<uint8_t>(display.screen_columns);
-}
-
 // Writes text from the output position in the message line's attribute,
 // stopping at the row's last column; returns the column after it.
 uint8_t put_inverse_text(uint8_t column, const char* text, uint8_t most) {
-  uint8_t columns = row_width();
+  uint8_t columns = screen_width();
   for (uint8_t i = 0; i < most && text[i] != 0; ++i, ++column) {
     if (column < columns) put_char_inverse(static_cast<uint8_t>(text[i]));
   }
@@ -44,13 +38,12 @@ uint8_t put_inverse_text(uint8_t column, const char* text, uint8_t most) {
 
 void show_write_question(int k) {
   show_message(WRITE_QUESTION);
-  uint8_t columns = row_width();
+  uint8_t columns = screen_width();
   if (columns > WRITE_NAME_COLUMN) screen_offset(status_row(), WRITE_NAME_COLUMN);
   uint8_t column = put_inverse_text(WRITE_NAME_COLUMN, buffers.slots[k].file_name,
                                     WRITE_NAME_SHOWN);
   column = put_inverse_text(column, WRITE_QUESTION_END, sizeof(WRITE_QUESTION_END));
-  if (columns > 0 && column >= columns) column = static_cast<uint8_t>(columns - 1);
-  set_cursor(make_pos(status_row(), column));
+  cursor_on_message_line(column);
 }
 
 // " Write buffer NAME (Y or N)?": only Y or N answer it; any other key
@@ -97,8 +90,7 @@ Result save_slot(int k) {
   if (!may_write_over(k)) return failure(nullptr);
   Result saved = save_buffer(k);
   if (!saved.ok) {
-    show_message(saved.message);
-    status.message_shown = 1;
+    show_message_kept(saved.message);
     return saved;
   }
   FileBuffer& slot = buffers.slots[k];
@@ -129,7 +121,7 @@ Result save_all_buffers() {
   if (!buffer_modified(k)) {
     beep();
     uint8_t answer = ask_yes_no(UNMODIFIED_QUESTION, UNMODIFIED_COLUMN);
-    if (answer == ANSWER_ESC) return failure(nullptr);
+    if (answer == CHAR_ESC) return failure(nullptr);
     write = answer == 'y';
   }
   for (int counter = MAX_BUFFERS; counter > 0; --counter) {

@@ -23,7 +23,6 @@ constexpr uint8_t REPLACE_QUESTION_MARK_COLUMN = 53;
 const char COUNT_MESSAGE[] = "       occurrence(s) replaced.";
 const char REPLACE_TOO_LARGE_MESSAGE[] =
     " The file has become too large to finish the Replace command.";
-constexpr uint8_t ESC = 0x1B;
 
 // Where Replace All builds the rest of the text: one pass, no allocation.
 uint8_t replace_area[TEXT_BLOCK_SIZE];
@@ -74,7 +73,7 @@ uint8_t ask_replace() {
       continue;
     }
     const uint8_t answer = to_lower(key_char(key));
-    if (answer == 'y' || answer == 's' || answer == 'a' || answer == 'c' || answer == ESC)
+    if (answer == 'y' || answer == 's' || answer == 'a' || answer == 'c' || answer == CHAR_ESC)
       return answer;
     beep();
   }
@@ -261,8 +260,7 @@ void find_command() {
   // so a repeated Find moves on to the next one.
   const Found hit = search_stepping(pattern, edit.cursor_offset, true);
   if (!hit.found) {
-    show_message(NOT_FOUND_MESSAGE);
-    status.message_shown = 1;
+    show_message_kept(NOT_FOUND_MESSAGE);
     return;
   }
   show_cursor_at(hit.offset);
@@ -295,7 +293,7 @@ void replace_command() {
       set_cursor(edit.cursor_pos);
       const uint8_t answer = ask_replace();
       replace_state.replace_answer = answer;
-      if (answer == 'c' || answer == ESC) {
+      if (answer == 'c' || answer == CHAR_ESC) {
         show_replace_count();
         show_cursor_at(edit.cursor_offset);
         return end_replace_on_text();

@@ -33,8 +33,7 @@ void go_to_line() {
   }
   const Found number = parse_number(answer);
   if (!number.found) {
-    show_message(LINE_NOT_FOUND);
-    status.message_shown = 1;
+    show_message_kept(LINE_NOT_FOUND);
     return;
   }
   if (number.offset == 0) {

@@ -25,17 +25,12 @@ const char EXISTS_QUESTION[] =
 constexpr uint8_t EXISTS_COLUMN = 69;
 constexpr uint8_t INCLUDED_ROW = 12;
 
-void tell(const char* message) {
-  show_message(message);
-  status.message_shown = 1;
-}
-
 // After a stop the cursor's line stands near the bottom, where what went
 // in last is seen above it.
 void stop_include(const char* message) {
   keep_cursor_out_of_line_break();
   place_cursor_row(edit.cursor_offset, static_cast<uint8_t>(display.last_text_row - 3));
-  tell(message);
+  show_message_kept(message);
   request_redraw(REDRAW_WINDOW);
 }
 
@@ -63,11 +58,11 @@ uint8_t way_to_write(const char* name) {
   uint16_t error = dos_open(name, OPEN_READ_WRITE, &handle);
   if (error == DOS_FILE_NOT_FOUND) return 'n';
   if (error == DOS_ACCESS_DENIED) {
-    tell(MSG_MARKED_READ_ONLY);
+    show_message_kept(MSG_MARKED_READ_ONLY);
     return 0;
   }
   if (error != DOS_OK) {
-    tell(MSG_WRITE_ERROR);
+    show_message_kept(MSG_WRITE_ERROR);
     return 0;
   }
   // Only whether it can be written counts: the writing opens it again.
@@ -75,12 +70,12 @@ uint8_t way_to_write(const char* name) {
   // Read-only is the mode alone, whoever runs the editor (root too).
   uint8_t attributes = 0;
   if (dos_get_attributes(name, &attributes) == DOS_OK && (attributes & ATTR_READ_ONLY) != 0) {
-    tell(MSG_MARKED_READ_ONLY);
+    show_message_kept(MSG_MARKED_READ_ONLY);
     return 0;
   }
   uint8_t answer = ask_append_overwrite();
   if (answer == 'c') {
-    tell(WRITE_CANCELED_MESSAGE);
+    show_message_kept(WRITE_CANCELED_MESSAGE);
     return 0;
   }
   return answer;
@@ -91,10 +86,10 @@ uint8_t way_to_write(const char* name) {
 void include_command() {
   prompt_line(&include_prompt);
   const char* name = include_prompt.input;
-  if (name[0] == '\0') return tell(NO_FILE_MESSAGE);
+  if (name[0] == '\0') return show_message_kept(NO_FILE_MESSAGE);
   uint8_t end = include_file(name);
   switch (end) {
-    case INCLUDE_NOT_FOUND: return tell(MSG_FILE_NOT_FOUND);
+    case INCLUDE_NOT_FOUND: return show_message_kept(MSG_FILE_NOT_FOUND);
     case INCLUDE_TOO_LARGE: return stop_include(TOO_LARGE_MESSAGE);
     case INCLUDE_READ_ERROR: return stop_include(MSG_INCLUDE_READ_ERROR);
     default: break;
@@ -106,17 +101,17 @@ void include_command() {
 }
 
 void write_command() {
-  if (edit.select_mode == SELECT_OFF) return tell(SELECT_FIRST_MESSAGE);
-  if (edit.selection_end <= edit.selection_start) return tell(NOTHING_TO_WRITE_MESSAGE);
+  if (edit.select_mode == SELECT_OFF) return show_message_kept(SELECT_FIRST_MESSAGE);
+  if (edit.selection_end <= edit.selection_start) return show_message_kept(NOTHING_TO_WRITE_MESSAGE);
   prompt_line(&write_prompt);
   const char* name = write_prompt.input;
-  if (name[0] == '\0') return tell(WRITE_CANCELED_MESSAGE);
+  if (name[0] == '\0') return show_message_kept(WRITE_CANCELED_MESSAGE);
   uint8_t way = way_to_write(name);
   if (way == 0) return;
   Result written = write_text_to(name, edit.line_ends, text() + edit.selection_start,
                                  static_cast<uint32_t>(edit.selection_end - edit.selection_start),
                                  way == 'a');
-  if (!written.ok) return tell(written.message);
+  if (!written.ok) return show_message_kept(written.message);
   show_status_line();
   status.message_shown = 1;
 }

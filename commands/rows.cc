@@ -17,15 +17,13 @@ const char NEED_EGA_VGA[] = " You must have an EGA or VGA to use this function."
 
 void rows_command() {
   if (display.ega_vga_present == 0 || display.desqview_present == 1) {
-    show_message(NEED_EGA_VGA);
-    status.message_shown = 1;
+    show_message_kept(NEED_EGA_VGA);
     return;
   }
   uint8_t rows = bios_screen_rows();
   uint8_t wanted = rows <= 25 ? 40 : rows < 43 ? 50 : 25;
   if (!bios_request_rows(wanted)) {
-    show_message(NEED_EGA_VGA);
-    status.message_shown = 1;
+    show_message_kept(NEED_EGA_VGA);
     return;
   }
   take_screen_size(bios_screen_rows(), bios_screen_columns());

@@ -21,11 +21,6 @@ const char SELECT_FIRST_MESSAGE[] = " Use Select before using Cut.";
 const char NOTHING_TO_CUT_MESSAGE[] = " Nothing to cut.";
 const char NOTHING_TO_PASTE_MESSAGE[] = " Nothing to paste. Use Select to select a range of text.";
 
-void tell(const char* message) {
-  show_message(message);
-  status.message_shown = 1;
-}
-
 Offset at_most_text_end(Offset offset) { return offset > edit.text_end ? edit.text_end : offset; }
 
 }  // namespace
@@ -50,12 +45,12 @@ void toggle_select() {
   edit.selection_end = edit.cursor_offset;
   edit.select_anchor = edit.cursor_offset;
   edit.select_mode = SELECT_ON;
-  tell(SELECTION_STARTED_MESSAGE);
+  show_message_kept(SELECTION_STARTED_MESSAGE);
 }
 
 void cut_command() {
   if (edit.select_mode == SELECT_OFF) {
-    tell(SELECT_FIRST_MESSAGE);
+    show_message_kept(SELECT_FIRST_MESSAGE);
     return;
   }
   // Text removed since the selection was taken may have left its end (or
@@ -65,7 +60,7 @@ void cut_command() {
   uint16_t count = static_cast<uint16_t>(edit.selection_end - start);
   paste.paste_length = count;
   if (count == 0) {
-    tell(NOTHING_TO_CUT_MESSAGE);
+    show_message_kept(NOTHING_TO_CUT_MESSAGE);
     return;
   }
   std::memcpy(paste.block, text() + start, count);
@@ -80,11 +75,11 @@ void cut_command() {
 void paste_command() {
   uint16_t count = paste.paste_length;
   if (count == 0) {
-    tell(NOTHING_TO_PASTE_MESSAGE);
+    show_message_kept(NOTHING_TO_PASTE_MESSAGE);
     return;
   }
   if (!make_room(count)) {
-    tell(TOO_LARGE_MESSAGE);
+    show_message_kept(TOO_LARGE_MESSAGE);
     return;
   }
   std::memcpy(text() + edit.cursor_offset, paste.block, count);

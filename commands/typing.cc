@@ -60,8 +60,7 @@ void keep_cursor_out_of_line_break() {
 }
 
 void report_buffer_full() {
-  show_message(BUFFER_FULL_MESSAGE);
-  status.message_shown = 1;
+  show_message_kept(BUFFER_FULL_MESSAGE);
 }
 
 Result new_line() {

@@ -156,8 +156,7 @@ void width_command() {
   }
   const Found number = parse_number(answer);
   if (!number.found || number.offset < MIN_WRAP_WIDTH || number.offset > MAX_WRAP_WIDTH) {
-    show_message(INVALID_WIDTH);
-    status.message_shown = 1;
+    show_message_kept(INVALID_WIDTH);
     return;
   }
   edit.wrap_width = number.offset;
@@ -184,8 +183,7 @@ void fill_command() {
   }
   put_back(g);
   if (!whole) {
-    show_message(TOO_LARGE_TO_GATHER);
-    status.message_shown = 1;
+    show_message_kept(TOO_LARGE_TO_GATHER);
   }
   keep_selection_in_text();
   place_cursor_row(static_cast<Offset>(g.start + g.written), FILL_ROW);

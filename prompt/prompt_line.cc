@@ -40,7 +40,6 @@ constexpr char FIND_TEXT[] = " ??????? Find:";
 
 constexpr uint8_t CHAR_ENTER = 0x0D;
 constexpr uint8_t CHAR_BACKSPACE = 0x08;
-constexpr uint8_t CHAR_ESC = 0x1B;
 
 // The running prompt (prompts do not nest). first_shown is the index of
 // the first input character drawn: a field wider than the row scrolls so
@@ -75,10 +74,6 @@ bool same_string(const char* a, const char* b) {
   return *a == *b;
 }
 
-uint8_t screen_width() {
-  return display.screen_columns > 255 ? 255 : static_cast<uint8_t>(display.screen_columns);
-}
-
 // Cells the field has on the message row; 0 when the row ends before it.
 uint8_t field_cells(const PromptSpec* spec) {
   uint8_t columns = screen_width();
@@ -110,9 +105,7 @@ void draw_field() {
 void place_field_cursor() {
   uint8_t column = static_cast<uint8_t>(prompt.spec->field_column + prompt.field_index -
                                         prompt.first_shown);
-  uint8_t columns = screen_width();
-  if (columns > 0 && column >= columns) column = static_cast<uint8_t>(columns - 1);
-  set_cursor(make_pos(status_row(), column));
+  cursor_on_message_line(column);
 }
 
 void field_left() {
@@ -290,6 +283,10 @@ void store_entry(PromptSpec* spec) {
   copy_bytes(target, input, spec->max_length);
   target[spec->max_length] = 0;
   slot_after(spec, target)[0] = 0;
+}
+
+uint8_t screen_width() {
+  return display.screen_columns > 255 ? 255 : static_cast<uint8_t>(display.screen_columns);
 }
 
 void cursor_on_message_line(uint8_t column) {

@@ -32,6 +32,10 @@ void prompt_line(PromptSpec* spec);
 void store_entry(PromptSpec* spec);
 // The hardware cursor on the message line at a column (the last one on a
 // narrower screen), just after a question shown there.
+// The answer ask_yes_no gives for Esc.
+constexpr uint8_t CHAR_ESC = 0x1B;
+// The columns of the message line, at most 255.
+uint8_t screen_width();
 void cursor_on_message_line(uint8_t column);
 uint8_t ask_yes_no(const char* question, uint8_t column);
 uint16_t string_length(const char* s);

@@ -66,6 +66,11 @@ void show_message(const char* text) {
   show_status_text(status.message_text, "");
 }
 
+void show_message_kept(const char* text) {
+  show_message(text);
+  status.message_shown = 1;
+}
+
 void show_status_line() {
   show_status_text(BUFFER_LABEL, status.status_name);
   show_key_bar();

@@ -21,6 +21,8 @@ struct StatusState {
 extern StatusState status;
 
 void show_message(const char* text);
+// A message that stays until the next key (message_shown set).
+void show_message_kept(const char* text);
 void show_status_line();
 void show_mode_indicators();
 void clear_message();

@@ -15,11 +15,6 @@ const char USE_SELECT_MESSAGE[] = " Use Select before using Print.";
 const char PRINTING_MESSAGE[] = " Printing ...";
 const char NOT_READY_MESSAGE[] = " Printer not ready or out of paper.";
 
-void tell(const char* message) {
-  show_message(message);
-  status.message_shown = 1;
-}
-
 bool printer_ready(uint8_t status_bits) {
   return (status_bits & PRINTER_NOT_BUSY) != 0 && (status_bits & PRINTER_OUT_OF_PAPER) == 0;
 }
@@ -45,18 +40,18 @@ bool print_selection(Offset start, uint16_t count) {
 
 void print_command() {
   if (edit.select_mode == SELECT_OFF) {
-    tell(USE_SELECT_MESSAGE);
+    show_message_kept(USE_SELECT_MESSAGE);
     return;
   }
   show_message(PRINTING_MESSAGE);
   Offset start = edit.selection_start;
   uint16_t count = static_cast<uint16_t>(edit.selection_end - start);
   if (count == 0) {
-    tell(USE_SELECT_MESSAGE);
+    show_message_kept(USE_SELECT_MESSAGE);
     return;
   }
   if (!printer_ready(bios_printer_open()) || !print_selection(start, count)) {
-    tell(NOT_READY_MESSAGE);
+    show_message_kept(NOT_READY_MESSAGE);
     end_select_mode();
     return;
   }

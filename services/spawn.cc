@@ -30,7 +30,6 @@ void spawn_command() {
   request_redraw(REDRAW_WINDOW);
   show_status_line();
   if (error != DOS_OK) {
-    show_message(error == DOS_NOT_ENOUGH_MEMORY ? NO_MEMORY_MESSAGE : UNABLE_MESSAGE);
-    status.message_shown = 1;
+    show_message_kept(error == DOS_NOT_ENOUGH_MEMORY ? NO_MEMORY_MESSAGE : UNABLE_MESSAGE);
   }
 }
