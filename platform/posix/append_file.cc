@@ -21,8 +21,6 @@ struct AppendSession {
 
 AppendSession append;
 
-bool is_disk_full(int error) { return error == ENOSPC || error == EFBIG || error == EDQUOT; }
-
 // Ends the session; a failed one first gives the file its old length back.
 uint8_t end_append(uint8_t step) {
   if (append.fd < 0) return step;
@@ -40,7 +38,7 @@ uint8_t reserve(uint32_t size) {
   int error = posix_exceeds_size_limit(new_size) ? EFBIG
                                                   : posix_reserve_room(append.fd, append.old_size,
                                                                        new_size);
-  if (error != 0) return is_disk_full(error) ? SAVE_DISK_FULL : SAVE_WRITE_FAILED;
+  if (error != 0) return posix_disk_full(error) ? SAVE_DISK_FULL : SAVE_WRITE_FAILED;
   if (fault_fires(FAULT_FSYNC) || fsync(append.fd) != 0) return SAVE_CLOSE_FAILED;
   return SAVE_OK;
 }
@@ -77,7 +75,7 @@ uint8_t dos_append_write(const void* area, uint32_t count) {
   size_t wanted = cut_short ? count / 2u : count;
   // A pipe or device with no room fails rather than holding the editor.
   WriteAllResult w = posix_write_all(append.fd, area, wanted, -1, 0);
-  if (w.error != 0 && !is_disk_full(w.error)) return end_append(SAVE_WRITE_FAILED);
+  if (w.error != 0 && !posix_disk_full(w.error)) return end_append(SAVE_WRITE_FAILED);
   if (cut_short || w.written < count) return end_append(SAVE_DISK_FULL);
   return SAVE_OK;
 }

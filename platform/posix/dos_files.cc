@@ -57,10 +57,6 @@ int open_retrying(const char* name, int flags, mode_t mode) {
   return fd;
 }
 
-// A disk that is full (or a quota or size limit reached) is reported as
-// DOS reports it: a write that comes up short, not an error.
-bool disk_full(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }
-
 }  // namespace
 
 unsigned short dos_error_for(int error, const char* name) {
@@ -157,7 +153,9 @@ uint16_t dos_write(int handle, const void* area, uint16_t count, uint16_t* done)
   // Writing never waits for a pipe or device that has no room.
   WriteAllResult w = posix_write_all(handle, area, wanted, -1, 0);
   *done = static_cast<uint16_t>(w.written);
-  if (w.error != 0 && !disk_full(w.error)) return dos_error_for(w.error, nullptr);
+  // A full disk (or a quota or size limit) is reported as DOS reports it:
+  // a write that comes up short, not an error.
+  if (w.error != 0 && !posix_disk_full(w.error)) return dos_error_for(w.error, nullptr);
   return DOS_OK;
 }
 

@@ -162,8 +162,6 @@ bool resolve_links(const char* name, char* out) {
   }
 }
 
-bool is_disk_full(int error) { return error == ENOSPC || error == EFBIG || error == EDQUOT; }
-
 void remove_file(const char* name) {
   crash_point();
   unlink(name);
@@ -473,7 +471,7 @@ int reserve_room() {
   return posix_reserve_room(session.fd, old_size, session.size);
 }
 
-uint8_t write_step(int error) { return is_disk_full(error) ? SAVE_DISK_FULL : SAVE_WRITE_FAILED; }
+uint8_t write_step(int error) { return posix_disk_full(error) ? SAVE_DISK_FULL : SAVE_WRITE_FAILED; }
 
 // A begin that fails leaves the file as it was and no copy behind.
 uint8_t fail_to_begin(uint8_t step) {

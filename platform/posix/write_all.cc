@@ -45,3 +45,5 @@ WriteAllResult posix_write_all(int fd, const void* bytes, size_t count, int64_t 
   }
   return result;
 }
+
+bool posix_disk_full(int error) { return error == ENOSPC || error == EDQUOT || error == EFBIG; }

@@ -14,3 +14,6 @@ struct WriteAllResult {
 // (EAGAIN) is given stall_ms to take something after each write that made
 // progress; 0 gives it none.
 WriteAllResult posix_write_all(int fd, const void* bytes, size_t count, int64_t offset, int stall_ms);
+
+// Whether a write's errno means no room: a full disk, a quota, a file-size limit.
+bool posix_disk_full(int error);

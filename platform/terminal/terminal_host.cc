@@ -460,9 +460,7 @@ void terminal_print(const char* text) {
 
 void terminal_shutdown() {
   tty_shutting_down();
-  if (!host.raw) return;
-  flush_screen();
-  leave_terminal();
+  terminal_release();
 }
 
 bool terminal_holds_output() { return host.raw; }

@@ -7,6 +7,7 @@
 
 #include "tests/harness/case_name.h"
 #include "tests/harness/harness.h"
+#include "tests/harness/texts.h"
 #include "text/text_buffer.h"
 
 namespace {
@@ -31,11 +32,6 @@ struct PrintCase {
 };
 
 void PrintTo(const PrintCase& c, std::ostream* os) { *os << c.name; }
-
-std::string trimmed(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
 
 // The buffer's text for a file: a Linux file's LF as CR LF.
 std::string as_loaded(const std::string& file) {

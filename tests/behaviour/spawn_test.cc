@@ -11,6 +11,7 @@
 #include "platform/virtual/virtual_host.h"
 #include "tests/harness/case_name.h"
 #include "tests/harness/harness.h"
+#include "tests/harness/texts.h"
 
 namespace {
 
@@ -18,11 +19,6 @@ constexpr int STATUS_ROW = 23;
 const char LOADING_TEXT[] = "Loading COMMAND.COM ....\r\nType EXIT to resume editing.\r\n\r\n";
 const char UNABLE[] = " Unable to load COMMAND.COM.";
 const char NO_MEMORY[] = " Not enough memory to load the command processor.";
-
-std::string trimmed(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
 
 struct SpawnCase {
   const char* name;
